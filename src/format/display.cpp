@@ -1,0 +1,3 @@
+// Placeholder display until the formatter lands: prints nothing.
+#include "format/display.h"
+Value displayValue(Value y) { return y; }

@@ -1,0 +1,24 @@
+#include "functions/function.h"
+#include "session/errors.h"
+
+Value makeFunction(uint8_t id, uint32_t type, MonadFn monad, DyadFn dyad, Value f, Value g, Value h,
+                   int32_t monadRank, int32_t leftRank, int32_t rightRank) {
+    Value fn = allocScalar(type);
+    if (!fn) return nullptr;
+    FunctionBody* body = bodyOf(fn);
+    body->monad = monad ? monad : valenceErrorMonad;
+    body->dyad = dyad ? dyad : valenceErrorDyad;
+    body->f = f;
+    body->g = g;
+    body->h = h;
+    body->monadRank = monadRank;
+    body->leftRank = leftRank;
+    body->rightRank = rightRank;
+    body->id = id;
+    return fn;
+}
+
+Value dyadOnly(DyadFn dyad) { return makeFunction(0, T_VERB, nullptr, dyad, nullptr, nullptr, nullptr, 0, 127, 127); }
+
+Value valenceErrorMonad(Value, Value) { return fail(E_DOMAIN); }
+Value valenceErrorDyad(Value, Value, Value) { return fail(E_DOMAIN); }

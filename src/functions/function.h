@@ -1,0 +1,28 @@
+// Function values (verbs, adverbs, conjunctions) and the two calls that apply them.
+#pragma once
+#include "arrays/workspace.h"
+#include "functions/function_body.h"
+
+[[nodiscard]] Value makeFunction(uint8_t id, uint32_t type, MonadFn monad, DyadFn dyad, Value f, Value g,
+                                 Value h, int32_t monadRank, int32_t leftRank, int32_t rightRank);
+
+[[nodiscard]] inline Value applyMonad(Value y, Value fn) {
+    if (!y || !fn) return nullptr;
+    return bodyOf(fn)->monad(y, fn);
+}
+
+[[nodiscard]] inline Value applyDyad(Value x, Value y, Value fn) {
+    if (!x || !y || !fn) return nullptr;
+    return bodyOf(fn)->dyad(x, y, fn);
+}
+
+inline int32_t monadicRankOf(Value fn) { return bodyOf(fn)->monadRank; }
+inline int32_t leftRankOf(Value fn) { return bodyOf(fn)->leftRank; }
+inline int32_t rightRankOf(Value fn) { return bodyOf(fn)->rightRank; }
+inline uint8_t idOf(Value fn) { return bodyOf(fn)->id; }
+
+// An anonymous verb (id 0) with only the given dyad, ranks 0 127 127.
+[[nodiscard]] Value dyadOnly(DyadFn dyad);
+
+Value valenceErrorMonad(Value y, Value self);
+Value valenceErrorDyad(Value x, Value y, Value self);

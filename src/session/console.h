@@ -1,0 +1,13 @@
+// Output of results: to the screen while the screen flag is on, and to the log file when one
+// is open, each item of interpreter output marked in the log by a 0 byte.
+#pragma once
+#include <cstdint>
+
+void writeText(const char* text);
+void writeTextUnmarked(const char* text);
+void writeChar(char ch);
+// n bytes (which may contain NULs) followed by a newline.
+void writeBytes(int32_t n, const char* bytes);
+// Straight to standard output, bypassing the screen flag and the log: the prompt and error messages.
+void writeDirect(const char* text);
+void flushOutput();

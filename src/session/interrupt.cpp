@@ -1,0 +1,25 @@
+// The interrupt key: during start-up it signals "break"; afterwards it only asks the session
+// loop to end after the current line. Handlers touch nothing but these two variables.
+#include <csignal>
+#include "session/errors.h"
+#include "session/session.h"
+#include "session/state.h"
+
+namespace {
+
+void breakHandler(int) {
+    if (session.errorCode == 0) session.errorCode = E_BREAK;
+    std::signal(SIGINT, breakHandler);
+}
+
+void quitHandler(int) {
+    session.quitRequestCount = session.quitRequestCount + 1;
+    // Not reinstalled: later interrupts are ignored.
+    std::signal(SIGINT, SIG_IGN);
+}
+
+}  // namespace
+
+void installBreakHandler() { std::signal(SIGINT, breakHandler); }
+
+void installQuitHandler() { std::signal(SIGINT, quitHandler); }

@@ -1,0 +1,15 @@
+// The session loop, start-up and the line executor.
+#pragma once
+#include "arrays/array.h"
+
+// Builds the permanent constants, the global table, tolerances, the message list and the
+// break handler. Returns false when the workspace could not be built.
+bool initialiseWorkspace();
+// Executes one line (NUL-terminated) as a sentence: the result, the mark value for an empty
+// line, or null with the error pending.
+[[nodiscard]] Value executeLine(const char* text);
+// The interactive loop; returns the exit status.
+int runSession();
+
+void installBreakHandler();
+void installQuitHandler();

@@ -1,0 +1,77 @@
+// The interactive loop: prompt, read a line, execute it, show its result or its error.
+#include <cstdio>
+#include <string>
+#include "arrays/constructors.h"
+#include "format/display.h"
+#include "session/console.h"
+#include "session/errors.h"
+#include "session/session.h"
+#include "session/state.h"
+#include "words/parser.h"
+#include "words/word_formation.h"
+
+namespace {
+
+constexpr char kBanner[] = "Quarn 4.1\n";
+constexpr char kCtrlD = 4;
+
+// Reads one line without its newline. False at end of input with nothing read.
+// Lines of any length are taken whole, so a long line is never executed in part.
+bool readLine(FILE* stream, std::string& line) {
+    line.clear();
+    int ch;
+    while ((ch = std::fgetc(stream)) != EOF) {
+        if (ch == '\n') return true;
+        line.push_back(char(ch));
+    }
+    return !line.empty();
+}
+
+}  // namespace
+
+Value executeLine(const char* text) {
+    clearError();
+    counters.sentenceHighWater = counters.bytesInUse;
+    releaseTo(session.sessionBaseMark);
+    Value queue = formWords(charListFromC(text));
+    if (!queue) return nullptr;
+    if (boxesOf(queue)[1]->type == T_MARK) return constants.mark;
+    return parseSentence(queue);
+}
+
+void reportOutcome(Value result) {
+    if (session.errorCode != 0) {
+        const char* message = errorMessage(session.errorCode);
+        if (message) {
+            writeDirect(message);
+            writeDirect("\n");
+        }
+    } else if (!session.noDisplay) {
+        (void)displayValue(result);
+    }
+}
+
+int runSession() {
+    if (!initialiseWorkspace()) {
+        std::fputs("Quarn could not build its workspace\n", stderr);
+        return 1;
+    }
+    session.sessionBaseMark = tempMark();
+    installQuitHandler();
+    writeText(kBanner);
+    writeText("\n");
+    std::string line;
+    for (;;) {
+        writeDirect("   ");
+        flushOutput();
+        bool got = readLine(stdin, line);
+        if (session.quitRequestCount != 0 || !got) break;
+        if (!line.empty() && line.back() == kCtrlD) break;
+        Value result = executeLine(line.c_str());
+        reportOutcome(result);
+        flushOutput();
+        if (session.quitRequestCount != 0) break;
+    }
+    flushOutput();
+    return 0;
+}

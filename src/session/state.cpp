@@ -1,0 +1,4 @@
+#include "session/state.h"
+
+SessionState session;
+Constants constants;

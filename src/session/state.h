@@ -1,0 +1,55 @@
+// Everything the session keeps between sentences, in one place.
+#pragma once
+#include <cstdint>
+#include <cstdio>
+#include <csignal>
+#include "arrays/array.h"
+
+struct SessionState {
+    volatile sig_atomic_t errorCode = 0;
+    volatile sig_atomic_t quitRequestCount = 0;
+    bool noDisplay = false;
+
+    double comparisonTolerance = 0;  // 2^-44 after start-up
+    double conversionFuzz = 0;       // 2^-44 after start-up
+    double infinity = 0;
+    double indeterminate = 0;
+
+    int32_t randomSeed = 16807;
+    int32_t printPrecision = 6;
+    uint8_t boxChars[11] = {0xDA, 0xC2, 0xBF, 0xC3, 0xC5, 0xB4, 0xC0, 0xC1, 0xD9, 0xB3, 0xC4};
+    char echoPrefix[64] = "   ";
+
+    Value globalTable = nullptr;
+    Value localTable = nullptr;
+    Value errorMessages = nullptr;  // boxed list of 19 texts, item 0 empty
+
+    Value selfFunction = nullptr;
+    int32_t recursionDepth = 0;
+
+    int32_t sessionBaseMark = 0;
+
+    bool screenOutput = true;
+    FILE* logFile = nullptr;
+    FILE* scriptInput = nullptr;  // null means standard input
+    bool startupScriptPending = false;
+    double startTime = 0;
+};
+
+extern SessionState session;
+
+// Permanent constants made at start-up.
+struct Constants {
+    Value alphabet = nullptr;
+    Value emptyList = nullptr;
+    Value zero = nullptr;
+    Value one = nullptr;
+    Value minusSign = nullptr;
+    Value imaginaryUnit = nullptr;
+    Value boxedEmpty = nullptr;
+    Value minusOne = nullptr;
+    Value two = nullptr;
+    Value mark = nullptr;
+    Value pi = nullptr;
+};
+extern Constants constants;

@@ -1,0 +1,15 @@
+// Structural operations shared across subsystems (shape, joining, selection, boxing).
+#pragma once
+#include "arrays/workspace.h"
+
+// An array of the given shape (an integer list) whose atoms are y's repeated cyclically.
+[[nodiscard]] Value reshapeAtoms(Value shape, Value y);
+// The first (k >= 0) or last |k| items of y, padded with fill items.
+[[nodiscard]] Value takeLeading(int32_t k, Value y);
+// The cells of y addressed by ravel positions over its first k axes.
+[[nodiscard]] Value selectCells(Value positions, Value y, int32_t k);
+// x as integer indices made non-negative against an axis of length n ("index error" outside).
+[[nodiscard]] Value normalizeIndices(int32_t n, Value x);
+[[nodiscard]] Value generalTranspose(Value map, Value y);
+// The ravel of a scalar, y itself otherwise.
+[[nodiscard]] Value atLeastList(Value y);

@@ -1,0 +1,11 @@
+// The table-driven sentence parser.
+#pragma once
+#include "arrays/array.h"
+
+// Reduces a word queue (consumed in place) to one value: a noun, a function, or the mark value.
+[[nodiscard]] Value parseSentence(Value queue);
+
+constexpr int32_t MAX_RECURSION_DEPTH = 511;
+// Raises the recursion depth for one more nested application; false (with "limit error") at the limit.
+[[nodiscard]] bool enterRecursion();
+void leaveRecursion();
