@@ -5,11 +5,13 @@
 #include "functions/primitive_entries.h"
 #include "arrays/workspace.h"
 #include "session/errors.h"
-Value formWords(Value) { return fail(E_NONCE); }
-Value parseSentence(Value) { return fail(E_NONCE); }
-Value newSymbolTable(int32_t capacity) { return allocList(T_SYMTAB, capacity); }
-Value selfMonad(Value, Value) { return fail(E_NONCE); }
-Value selfDyad(Value, Value, Value) { return fail(E_NONCE); }
-Value executeMonad(Value, Value) { return fail(E_NONCE); }
-Value executeDyad(Value, Value, Value) { return fail(E_NONCE); }
-Value wordsMonad(Value, Value) { return fail(E_NONCE); }
+#include "functions/rank.h"
+Value monadAtRank(Value, Value, int32_t, MonadFn) { return fail(E_NONCE); }
+Value dyadAtRank(Value, Value, Value, int32_t, int32_t, DyadFn) { return fail(E_NONCE); }
+Value openValue(Value y, Value) { return y->rank == 0 ? boxesOf(y)[0] : y; }
+#include "functions/trains.h"
+Value makeHook(Value, Value) { return fail(E_NONCE); }
+Value makeFork(Value, Value, Value) { return fail(E_NONCE); }
+Value makeCurry(Value, Value) { return fail(E_NONCE); }
+Value makeBident(Value, Value) { return fail(E_NONCE); }
+Value makeTrident(Value, Value, Value) { return fail(E_NONCE); }
