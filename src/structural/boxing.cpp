@@ -3,9 +3,12 @@
 // one block; raze of contents that agree in type and item shape is one allocation and one copy
 // per content.
 #include <cstring>
+#include <vector>
 #include "arrays/constructors.h"
 #include "arrays/convert.h"
+#include "functions/function.h"
 #include "functions/primitive_entries.h"
+#include "functions/primitives.h"
 #include "session/errors.h"
 #include "session/state.h"
 #include "structural/cells.h"
@@ -98,3 +101,104 @@ Value openValue(Value y, Value) {
     if (y->count == 0) return allocArray(T_BOOL, 0, y->rank, shapeData(y));
     return assembleCells(y->rank, shapeData(y), boxesOf(y), y->count);
 }
+
+namespace {
+
+// Raze in one allocation when every content has the first one's type and, for a largest rank r
+// above 1, rank r or r-1 with the common item shape. Null (nothing signalled) otherwise.
+Value razeDirect(Value y) {
+    const Value* contents = boxesOf(y);
+    int32_t n = y->count;
+    uint32_t t = contents[0]->type;
+    int32_t r = 0;
+    for (int32_t i = 0; i < n; ++i) {
+        if (contents[i]->type != t) return nullptr;
+        r = contents[i]->rank > r ? contents[i]->rank : r;
+    }
+    // The item shape comes from a content of rank r.
+    const int32_t* itemShape = nullptr;
+    for (int32_t i = 0; i < n && r > 1 && !itemShape; ++i)
+        if (contents[i]->rank == r) itemShape = shapeData(contents[i]) + 1;
+    int64_t items = 0;
+    for (int32_t i = 0; i < n; ++i) {
+        Value c = contents[i];
+        bool whole = c->rank == r && r > 1;
+        if (r > 1) {
+            const int32_t* own = shapeData(c) + (whole ? 1 : 0);
+            if (c->rank < r - 1 || std::memcmp(own, itemShape, 4 * size_t(r - 1)) != 0) return nullptr;
+        }
+        items += (c->rank == r && r > 0) ? shapeData(c)[0] : 1;
+    }
+    int32_t rank = r > 1 ? r : 1;
+    int32_t shape[MAX_RANK + 1];
+    if (r > 1) std::memcpy(shape + 1, itemShape, 4 * size_t(r - 1));
+    if (items > INT32_MAX) return fail(E_LIMIT);
+    shape[0] = int32_t(items);
+    int32_t atoms = checkedProduct(rank, shape);
+    if (atoms < 0) return fail(E_LIMIT);
+    Value z = allocArray(t, atoms, rank, shape);
+    if (!z) return nullptr;
+    char* out = dataOf(z);
+    for (int32_t i = 0; i < n; ++i) {
+        copyElements(t, contents[i]->count, out, dataOf(contents[i]));
+        out += size_t(contents[i]->count) * size_t(storedElementSize(t));
+    }
+    return z;
+}
+
+Value razeByAppending(Value y) {
+    Value z = boxesOf(y)[0];
+    for (int32_t i = 1; i < y->count && z; ++i) {
+        int32_t mark = tempMark();
+        z = keepResult(append(z, boxesOf(y)[i], nullptr), mark);
+    }
+    return z ? atLeastList(z) : nullptr;
+}
+
+}  // namespace
+
+Value raze(Value y, Value) {
+    if (y->type != T_BOX || y->count == 0) return ravel(y, nullptr);
+    TempScope scope;
+    Value z = razeDirect(y);
+    if (!z && !errorPending()) z = razeByAppending(y);
+    return scope.keep(z);
+}
+
+Value linkVerb(Value x, Value y, Value) {
+    TempScope scope;
+    Value left = box(x, nullptr);
+    Value right = y->type == T_BOX && y->count ? y : box(y, nullptr);
+    if (!left || !right) return scope.keep(nullptr);
+    return scope.keep(append(left, right, nullptr));
+}
+
+// Membership is the dyad of e., reached through the primitive table.
+Value razeIn(Value y, Value) {
+    TempScope scope;
+    Value all = raze(y, nullptr);
+    Value membership = primitiveValue(0xc5);
+    if (!all || !membership) return scope.keep(nullptr);
+    int32_t n = y->count;
+    if (n == 0) {
+        int32_t shape[MAX_RANK + 1];
+        std::memcpy(shape, shapeData(y), 4 * size_t(y->rank));
+        shape[y->rank] = all->count;
+        return scope.keep(allocArray(T_BOOL, 0, y->rank + 1, shape));
+    }
+    std::vector<Value> rows(static_cast<size_t>(n));
+    for (int32_t i = 0; i < n; ++i) {
+        Value contents = y->type == T_BOX ? boxesOf(y)[i] : selectCells(scalarInt(i), ravel(y, nullptr), 1);
+        Value row = applyDyad(all, contents, membership);
+        if (!row) return scope.keep(nullptr);
+        rows[size_t(i)] = row;
+    }
+    return scope.keep(assembleCells(y->rank, shapeData(y), rows.data(), n));
+}
+
+Value zeroMonad(Value y, Value) { return y ? scalarBool(false) : nullptr; }
+Value zeroDyad(Value x, Value y, Value) { return x && y ? scalarBool(false) : nullptr; }
+Value oneMonad(Value y, Value) { return y ? scalarBool(true) : nullptr; }
+Value oneDyad(Value x, Value y, Value) { return x && y ? scalarBool(true) : nullptr; }
+Value infinityMonad(Value y, Value) { return y ? scalarFloat(session.infinity) : nullptr; }
+Value infinityDyad(Value x, Value y, Value) { return x && y ? scalarFloat(session.infinity) : nullptr; }
