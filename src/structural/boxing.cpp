@@ -104,6 +104,21 @@ Value openValue(Value y, Value) {
 
 namespace {
 
+// Copies a short run inline (word by word), a long one with memcpy: raze moves many small contents.
+inline void copyRun(char* dst, const char* src, size_t bytes) {
+    if (bytes > 64) {
+        std::memcpy(dst, src, bytes);
+        return;
+    }
+    size_t i = 0;
+    for (; i + 16 <= bytes; i += 16) std::memcpy(dst + i, src + i, 16);
+    if (i + 8 <= bytes) {
+        std::memcpy(dst + i, src + i, 8);
+        i += 8;
+    }
+    for (; i < bytes; ++i) dst[i] = src[i];
+}
+
 // Raze in one allocation when every content has the first one's type and, for a largest rank r
 // above 1, rank r or r-1 with the common item shape. Null (nothing signalled) otherwise.
 Value razeDirect(Value y) {
@@ -111,37 +126,39 @@ Value razeDirect(Value y) {
     int32_t n = y->count;
     uint32_t t = contents[0]->type;
     int32_t r = 0;
+    int64_t atoms = 0;
     for (int32_t i = 0; i < n; ++i) {
         if (contents[i]->type != t) return nullptr;
         r = contents[i]->rank > r ? contents[i]->rank : r;
+        atoms += contents[i]->count;
     }
-    // The item shape comes from a content of rank r.
-    const int32_t* itemShape = nullptr;
-    for (int32_t i = 0; i < n && r > 1 && !itemShape; ++i)
-        if (contents[i]->rank == r) itemShape = shapeData(contents[i]) + 1;
-    int64_t items = 0;
-    for (int32_t i = 0; i < n; ++i) {
-        Value c = contents[i];
-        bool whole = c->rank == r && r > 1;
-        if (r > 1) {
-            const int32_t* own = shapeData(c) + (whole ? 1 : 0);
-            if (c->rank < r - 1 || std::memcmp(own, itemShape, 4 * size_t(r - 1)) != 0) return nullptr;
-        }
-        items += (c->rank == r && r > 0) ? shapeData(c)[0] : 1;
-    }
-    int32_t rank = r > 1 ? r : 1;
+    // Scalars and lists: every atom is an item. Otherwise the item shape comes from a content of rank r.
+    int64_t items = atoms;
     int32_t shape[MAX_RANK + 1];
-    if (r > 1) std::memcpy(shape + 1, itemShape, 4 * size_t(r - 1));
-    if (items > INT32_MAX) return fail(E_LIMIT);
+    if (r > 1) {
+        const int32_t* itemShape = nullptr;
+        for (int32_t i = 0; i < n && !itemShape; ++i)
+            if (contents[i]->rank == r) itemShape = shapeData(contents[i]) + 1;
+        items = 0;
+        for (int32_t i = 0; i < n; ++i) {
+            Value c = contents[i];
+            bool whole = c->rank == r;
+            if (c->rank < r - 1 || std::memcmp(shapeData(c) + (whole ? 1 : 0), itemShape, 4 * size_t(r - 1)) != 0)
+                return nullptr;
+            items += whole ? shapeData(c)[0] : 1;
+        }
+        std::memcpy(shape + 1, itemShape, 4 * size_t(r - 1));
+    }
+    if (items > INT32_MAX || atoms > INT32_MAX) return fail(E_LIMIT);
     shape[0] = int32_t(items);
-    int32_t atoms = checkedProduct(rank, shape);
-    if (atoms < 0) return fail(E_LIMIT);
-    Value z = allocArray(t, atoms, rank, shape);
+    Value z = allocArray(t, int32_t(atoms), r > 1 ? r : 1, shape);
     if (!z) return nullptr;
     char* out = dataOf(z);
+    size_t size = size_t(storedElementSize(t));
     for (int32_t i = 0; i < n; ++i) {
-        copyElements(t, contents[i]->count, out, dataOf(contents[i]));
-        out += size_t(contents[i]->count) * size_t(storedElementSize(t));
+        size_t bytes = size_t(contents[i]->count) * size;
+        copyRun(out, dataOf(contents[i]), bytes);
+        out += bytes;
     }
     return z;
 }

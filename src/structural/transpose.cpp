@@ -1,5 +1,5 @@
 // Transpose (|:) in its monadic, open and boxed forms, and the general axis-map transpose.
-// Fast path: the exchange of a table's two axes is a direct tiled matrix transpose.
+// Fast path: the exchange of a table's two axes is a direct matrix transpose.
 #include <cstring>
 #include "arrays/constructors.h"
 #include "functions/primitive_entries.h"
@@ -10,17 +10,14 @@
 
 namespace {
 
-constexpr int32_t kTile = 16;
-
+// Every table fits in cache (a value is at most 65520 bytes), so a plain loop writing the
+// result in order is as fast as a tiled one.
 template <typename T>
 void transposeTable(const T* in, T* out, int32_t rows, int32_t cols) {
-    for (int32_t i0 = 0; i0 < rows; i0 += kTile)
-        for (int32_t j0 = 0; j0 < cols; j0 += kTile) {
-            int32_t i1 = i0 + kTile < rows ? i0 + kTile : rows;
-            int32_t j1 = j0 + kTile < cols ? j0 + kTile : cols;
-            for (int32_t i = i0; i < i1; ++i)
-                for (int32_t j = j0; j < j1; ++j) out[size_t(j) * rows + i] = in[size_t(i) * cols + j];
-        }
+    for (int32_t j = 0; j < cols; ++j) {
+        const T* column = in + j;
+        for (int32_t i = 0; i < rows; ++i) *out++ = column[size_t(i) * size_t(cols)];
+    }
 }
 
 Value tableTranspose(Value y) {
