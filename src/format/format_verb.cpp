@@ -155,7 +155,7 @@ Value formatMonad(Value y, Value) {
     TempScope scope;
     Value z;
     if (isFunction(y)) z = functionPicture(y);
-    else if (!isNoun(y)) z = fail(E_DOMAIN);
+    else if (!isNoun(y)) z = nullptr;  // the mark of an empty line and other non-values: no picture
     else if (y->count == 0) z = emptyFormat(y);
     else z = formatNoun(y);
     return scope.keep(z);

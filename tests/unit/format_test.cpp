@@ -462,6 +462,13 @@ TEST_F(FormatTest, DisplayReturnsItsArgument) {
     EXPECT_EQ(shown, nullptr);
 }
 
+TEST_F(FormatTest, TheMarkOfAnEmptyLineShowsNothing) {
+    Value shown = constants.mark;
+    EXPECT_EQ(displayed(constants.mark, &shown), "");
+    EXPECT_EQ(shown, nullptr);
+    EXPECT_FALSE(errorPending());
+}
+
 TEST_F(FormatTest, DisplayReleasesItsTemporaries) {
     Value y = ints({2, 2}, {1, 2, 3, 4});
     int32_t depth = tempMark();
