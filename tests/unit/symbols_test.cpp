@@ -34,7 +34,9 @@ TEST(Probing, ReassignmentReusesTheTombstone) {
 
 TEST(Probing, SixtyNamesFitALocalTableAndAbsentLookupsStillEnd) {
     int32_t mark = tempMark();
-    Value table = newSymbolTable(LOCAL_TABLE_SIZE);
+    int32_t before = counters.bytesInUse;
+    // Held the way an explicit definition holds its local table: retained, released at the end.
+    Value table = retain(newSymbolTable(LOCAL_TABLE_SIZE));
     for (int i = 0; i < 60; ++i) {
         std::string name = "n" + std::to_string(i);
         ASSERT_NE(assignName(charListFromC(name.c_str()), scalarInt(i), table), nullptr) << name;
@@ -49,6 +51,7 @@ TEST(Probing, SixtyNamesFitALocalTableAndAbsentLookupsStillEnd) {
     clearError();
     release(table);
     releaseTo(mark);
+    EXPECT_EQ(counters.bytesInUse, before);
 }
 
 TEST(Names, ConstantsAreNotReassignable) {
