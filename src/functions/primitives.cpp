@@ -30,9 +30,9 @@ const PrimitiveEntry kPrimitives[] = {
     {0x2f, T_ADVERB, N, N,                        0, 0, 0,       0},     // /
     {0x3a, T_CONJ,   N, N,                        0, 0, 0,       0},     // :
     {0x3b, T_VERB,   N, N,                        INF, INF, INF, 0},     // ;
-    {0x3c, T_VERB,   N, N,                        INF, 0, 0,     0x3e},  // <
+    {0x3c, T_VERB,   box, N,                        INF, 0, 0,     0x3e},  // <
     {0x3d, T_VERB,   N, N,                        INF, 0, 0,     0},     // =
-    {0x3e, T_VERB,   N, N,                        0, 0, 0,       0x3c},  // >
+    {0x3e, T_VERB,   openValue, N,                        0, 0, 0,       0x3c},  // >
     {0x3f, T_VERB,   N, N,                        INF, 0, 0,     0},     // ?
     {0x40, T_CONJ,   N, N,                        0, 0, 0,       0},     // @
     {0x5b, T_VERB,   identityLeft, leftArgument,  INF, INF, INF, 0x5b},  // [
