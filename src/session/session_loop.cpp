@@ -1,5 +1,6 @@
 // The interactive loop: prompt, read a line, execute it, show its result or its error.
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include "arrays/constructors.h"
 #include "format/display.h"
@@ -33,7 +34,11 @@ Value executeLine(const char* text) {
     clearError();
     counters.sentenceHighWater = counters.bytesInUse;
     releaseTo(session.sessionBaseMark);
-    Value queue = formWords(charListFromC(text));
+    return evaluateSentence(int32_t(std::strlen(text)), text);
+}
+
+Value evaluateSentence(int32_t n, const char* bytes) {
+    Value queue = formWords(charList(n, bytes));
     if (!queue) return nullptr;
     if (boxesOf(queue)[1]->type == T_MARK) return constants.mark;
     return parseSentence(queue);
