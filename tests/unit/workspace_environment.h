@@ -1,6 +1,7 @@
 // Builds the workspace once for the whole unit-test binary, whichever test needs it first.
 #pragma once
 #include <gtest/gtest.h>
+#include "arrays/workspace.h"
 #include "session/errors.h"
 #include "session/session.h"
 #include "session/state.h"
