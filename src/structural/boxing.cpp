@@ -121,7 +121,7 @@ inline void copyRun(char* dst, const char* src, size_t bytes) {
 
 // Raze in one allocation when every content has the first one's type and, for a largest rank r
 // above 1, rank r or r-1 with the common item shape. Null (nothing signalled) otherwise.
-Value razeDirect(Value y) {
+[[nodiscard]] Value razeDirect(Value y) {
     const Value* contents = boxesOf(y);
     int32_t n = y->count;
     uint32_t t = contents[0]->type;
@@ -163,7 +163,7 @@ Value razeDirect(Value y) {
     return z;
 }
 
-Value razeByAppending(Value y) {
+[[nodiscard]] Value razeByAppending(Value y) {
     Value z = boxesOf(y)[0];
     for (int32_t i = 1; i < y->count && z; ++i) {
         int32_t mark = tempMark();

@@ -2,7 +2,6 @@
 // on both sides, so copying a content that fills its cell is a single block copy.
 #include "structural/cells.h"
 #include <cstring>
-#include "arrays/constructors.h"
 #include "session/state.h"
 
 void copyRegion(int32_t elementBytes, int32_t rank, const int32_t* extent, const char* src,
@@ -83,5 +82,3 @@ int32_t checkedProduct(int32_t rank, const int32_t* shape) {
     }
     return int32_t(p);
 }
-
-Value integerAtoms(Value y) { return asIntegers(y); }

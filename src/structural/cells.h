@@ -36,7 +36,3 @@ inline bool dispatchBySize(int32_t size, F&& f) {
     default: return false;
     }
 }
-
-// y's atoms as integers ("domain error" for a non-numeric or non-integral y); never y itself
-// when a conversion is needed, y itself when it is already integer.
-[[nodiscard]] Value integerAtoms(Value y);

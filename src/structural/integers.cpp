@@ -23,7 +23,7 @@ void reverseAxis(int32_t* data, int32_t count, int32_t length, int32_t inner) {
 Value integers(Value y, Value self) {
     APPLY_MONAD_AT_RANK(y, self, 1, integers);
     TempScope scope;
-    Value v = integerAtoms(y);
+    Value v = asIntegers(y);
     if (!v) return scope.keep(nullptr);
     int32_t rank = v->count;
     if (rank > MAX_RANK) return scope.keep(fail(E_LIMIT));

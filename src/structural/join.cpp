@@ -13,7 +13,7 @@
 namespace {
 
 // A noun with the same data seen through another shape (the data is copied).
-Value withShape(Value y, int32_t rank, const int32_t* shape) {
+[[nodiscard]] Value withShape(Value y, int32_t rank, const int32_t* shape) {
     Value z = allocArray(y->type, y->count, rank, shape);
     if (z) copyElements(y->type, y->count, dataOf(z), dataOf(y));
     return z;
@@ -75,7 +75,7 @@ bool placeJoined(const Joined& j, uint32_t t, int32_t rank, const int32_t* commo
     return true;
 }
 
-Value appendValues(Value x, Value y) {
+[[nodiscard]] Value appendValues(Value x, Value y) {
     int32_t rank = x->rank > y->rank ? x->rank : y->rank;
     if (rank == 0) rank = 1;
     Joined jx{x, false, {}}, jy{y, false, {}};

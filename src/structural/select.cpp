@@ -26,7 +26,7 @@ bool gatherAtoms(const int32_t* positions, int32_t n, int32_t limit, const T* in
 
 // The cells of y at the given positions over its first k axes (negative positions count from the
 // end), in an array of shape (positionShape, the axes of y after the first k).
-Value gatherCells(const int32_t* positions, int32_t n, int32_t positionRank, const int32_t* positionShape, Value y,
+[[nodiscard]] Value gatherCells(const int32_t* positions, int32_t n, int32_t positionRank, const int32_t* positionShape, Value y,
                   int32_t k) {
     int32_t cellRank = y->rank - k;
     int32_t rank = positionRank + cellRank;
@@ -61,7 +61,7 @@ Value gatherCells(const int32_t* positions, int32_t n, int32_t positionRank, con
 
 // The index list one item of a boxed selection gives for an axis of length s: its values, or
 // for a boxed item the complement of its contents (ascending).
-Value axisSelection(Value item, int32_t s) {
+[[nodiscard]] Value axisSelection(Value item, int32_t s) {
     if (item->type != T_BOX) return normalizeIndices(s, item);
     Value excluded = normalizeIndices(s, openValue(item, nullptr));
     if (!excluded) return nullptr;
@@ -77,7 +77,7 @@ Value axisSelection(Value item, int32_t s) {
 }
 
 // The item `i` of a selection's contents, opened: a box's contents or an atom.
-Value selectionItem(Value contents, int32_t i) {
+[[nodiscard]] Value selectionItem(Value contents, int32_t i) {
     if (contents->type == T_BOX) return boxesOf(contents)[i];
     Value atom = allocScalar(contents->type);
     if (atom) std::memcpy(dataOf(atom), dataOf(contents) + size_t(i) * storedElementSize(contents->type),
@@ -86,7 +86,7 @@ Value selectionItem(Value contents, int32_t i) {
 }
 
 // One boxed selection (a boxed scalar x) applied to y.
-Value fromBoxed(Value x, Value y) {
+[[nodiscard]] Value fromBoxed(Value x, Value y) {
     Value contents = boxesOf(x)[0];
     if (contents->rank > 1) return fail(E_RANK);
     int32_t k = itemCount(contents);
@@ -135,7 +135,7 @@ uint32_t catalogueType(Value y) {
 
 Value normalizeIndices(int32_t n, Value x) {
     if (!x) return nullptr;
-    Value indices = integerAtoms(x);
+    Value indices = asIntegers(x);
     if (!indices) return nullptr;
     Value z = allocLike(indices);
     if (!z) return nullptr;
@@ -151,7 +151,7 @@ Value normalizeIndices(int32_t n, Value x) {
 Value selectCells(Value positions, Value y, int32_t k) {
     if (!positions || !y) return nullptr;
     TempScope scope;
-    Value p = integerAtoms(positions);
+    Value p = asIntegers(positions);
     if (!p) return scope.keep(nullptr);
     return scope.keep(gatherCells(intsOf(p), p->count, p->rank, shapeData(p), y, k));
 }
@@ -162,7 +162,7 @@ Value from(Value x, Value y, Value self) {
         APPLY_DYAD_AT_RANK(x, y, self, 0, RANK_INFINITE, from);
         return scope.keep(fromBoxed(x, y));
     }
-    Value indices = integerAtoms(x);
+    Value indices = asIntegers(x);
     if (!indices) return scope.keep(nullptr);
     int32_t k = y->rank > 0 ? 1 : 0;
     return scope.keep(gatherCells(intsOf(indices), indices->count, indices->rank, shapeData(indices), y, k));

@@ -12,7 +12,7 @@
 namespace {
 
 // An array of the given shape filled cyclically with y's atoms.
-Value reshapeTo(int32_t rank, const int32_t* shape, Value y) {
+[[nodiscard]] Value reshapeTo(int32_t rank, const int32_t* shape, Value y) {
     for (int32_t a = 0; a < rank; ++a)
         if (shape[a] < 0) return fail(E_DOMAIN);
     int32_t n = checkedProduct(rank, shape);
@@ -43,7 +43,7 @@ Value reshapeTo(int32_t rank, const int32_t* shape, Value y) {
 Value reshapeAtoms(Value shape, Value y) {
     if (!shape || !y) return nullptr;
     TempScope scope;
-    Value lengths = integerAtoms(shape);
+    Value lengths = asIntegers(shape);
     if (!lengths) return scope.keep(nullptr);
     if (lengths->count > MAX_RANK) return scope.keep(fail(E_LIMIT));
     return scope.keep(reshapeTo(lengths->count, intsOf(lengths), y));
@@ -58,7 +58,7 @@ Value shapeOf(Value y, Value) {
 Value reshape(Value x, Value y, Value self) {
     APPLY_DYAD_AT_RANK(x, y, self, 1, RANK_INFINITE, reshape);
     TempScope scope;
-    Value lengths = integerAtoms(x);
+    Value lengths = asIntegers(x);
     if (!lengths) return scope.keep(nullptr);
     int32_t itemAxes = y->rank > 0 ? y->rank - 1 : 0;
     int32_t rank = lengths->count + itemAxes;
@@ -74,7 +74,7 @@ Value tally(Value y, Value) { return scalarInt(itemCount(y)); }
 Value copy(Value x, Value y, Value self) {
     APPLY_DYAD_AT_RANK(x, y, self, 1, RANK_INFINITE, copy);
     TempScope scope;
-    Value counts = integerAtoms(x);
+    Value counts = asIntegers(x);
     if (!counts) return scope.keep(nullptr);
     const int32_t* repeat = intsOf(counts);
     for (int32_t j = 0; j < counts->count; ++j)

@@ -22,7 +22,7 @@ int32_t takeShape(Value y, int32_t n, int32_t* shape) {
 }
 
 // Take of n signed amounts along the leading axes of y.
-Value takeAmounts(int32_t n, const int32_t* amounts, Value y) {
+[[nodiscard]] Value takeAmounts(int32_t n, const int32_t* amounts, Value y) {
     if (n > MAX_RANK) return fail(E_LENGTH);
     int32_t source[MAX_RANK + 1];
     int32_t rank = takeShape(y, n, source);
@@ -62,7 +62,7 @@ Value takeAmounts(int32_t n, const int32_t* amounts, Value y) {
 }
 
 // Drop of n signed amounts, as the take that keeps what remains.
-Value dropAmounts(int32_t n, const int32_t* amounts, Value y) {
+[[nodiscard]] Value dropAmounts(int32_t n, const int32_t* amounts, Value y) {
     if (n > MAX_RANK) return fail(E_LENGTH);
     int32_t source[MAX_RANK + 1];
     int32_t rank = takeShape(y, n, source);
@@ -77,7 +77,7 @@ Value dropAmounts(int32_t n, const int32_t* amounts, Value y) {
 }
 
 // One item of y (the first or the last), "index error" when y has none.
-Value itemAt(Value y, bool last) {
+[[nodiscard]] Value itemAt(Value y, bool last) {
     if (y->rank == 0) return copyArray(y);
     int32_t items = itemCount(y);
     if (items == 0) return fail(E_INDEX);
@@ -118,7 +118,7 @@ Value takeLeading(int32_t k, Value y) {
 Value take(Value x, Value y, Value self) {
     APPLY_DYAD_AT_RANK(x, y, self, 1, RANK_INFINITE, take);
     TempScope scope;
-    Value amounts = integerAtoms(x);
+    Value amounts = asIntegers(x);
     if (!amounts) return scope.keep(nullptr);
     return scope.keep(takeAmounts(amounts->count, intsOf(amounts), y));
 }
@@ -126,7 +126,7 @@ Value take(Value x, Value y, Value self) {
 Value drop(Value x, Value y, Value self) {
     APPLY_DYAD_AT_RANK(x, y, self, 1, RANK_INFINITE, drop);
     TempScope scope;
-    Value amounts = integerAtoms(x);
+    Value amounts = asIntegers(x);
     if (!amounts) return scope.keep(nullptr);
     return scope.keep(dropAmounts(amounts->count, intsOf(amounts), y));
 }

@@ -20,7 +20,7 @@ void transposeTable(const T* in, T* out, int32_t rows, int32_t cols) {
     }
 }
 
-Value tableTranspose(Value y) {
+[[nodiscard]] Value tableTranspose(Value y) {
     int32_t rows = shapeData(y)[0], cols = shapeData(y)[1];
     int32_t shape[2] = {cols, rows};
     Value z = allocArray(y->type, y->count, 2, shape);
@@ -53,7 +53,7 @@ void gatherByStrides(const T* in, T* out, int32_t rank, const int32_t* shape, co
 }
 
 // The transpose by an axis map already checked: map[a] is the result axis of y's axis a.
-Value transposeByMap(const int32_t* map, Value y) {
+[[nodiscard]] Value transposeByMap(const int32_t* map, Value y) {
     int32_t n = y->rank;
     if (n == 0) return copyArray(y);
     if (n == 2 && map[0] == 1 && map[1] == 0) return tableTranspose(y);
@@ -82,7 +82,7 @@ Value transposeByMap(const int32_t* map, Value y) {
 // Collects named axes (possibly negative) into `named`, in order; "index error" outside the
 // range or for an axis named twice.
 bool nameAxes(Value axes, int32_t n, bool* used, int32_t* named, int32_t& count) {
-    Value list = integerAtoms(axes);
+    Value list = asIntegers(axes);
     if (!list) return false;
     for (int32_t i = 0; i < list->count; ++i) {
         int32_t a = intsOf(list)[i];
@@ -106,7 +106,7 @@ bool nameAxes(Value axes, int32_t n, bool* used, int32_t* named, int32_t& count)
 Value generalTranspose(Value map, Value y) {
     if (!map || !y) return nullptr;
     TempScope scope;
-    Value m = integerAtoms(map);
+    Value m = asIntegers(map);
     if (!m) return scope.keep(nullptr);
     if (m->count != y->rank) return scope.keep(fail(E_LENGTH));
     bool covered[MAX_RANK + 1] = {};
