@@ -90,7 +90,7 @@ const PrimitiveEntry kPrimitives[] = {
     {0xaf, T_VERB,   N, N,                        INF, 0, 0,     0},     // }:
     {0xb1, T_CONJ,   N, N,                        0, 0, 0,       0},     // `:
     {0xb2, T_VERB,   executeMonad, executeDyad,   1, 1, 1,       0xb3},  // ".
-    {0xb3, T_VERB,   N, N,                        INF, 1, 1,     0xb2},  // ":
+    {0xb3, T_VERB,   formatMonad, formatDyad,     INF, 1, 1,     0xb2},  // ":
     {0xb4, T_CONJ,   N, N,                        0, 0, 0,       0},     // &.
     {0xb5, T_CONJ,   N, N,                        0, 0, 0,       0},     // &:
     {0xb6, T_CONJ,   N, N,                        0, 0, 0,       0},     // !.
