@@ -2,6 +2,7 @@
 // their erasure, and reading one line of input. Every file is opened and closed within the call.
 #include "host/files.h"
 #include <climits>
+#include <sys/stat.h>
 #include <unistd.h>
 #include "arrays/constructors.h"
 #include "format/display.h"
@@ -32,6 +33,12 @@ bool fileNameOf(Value y, std::string& name) {
 FILE* openFile(const std::string& name, const char* mode) {
     // A NUL would silently name a different file to the host.
     FILE* f = name.find('\0') == std::string::npos ? std::fopen(name.c_str(), mode) : nullptr;
+    // A folder opens for reading on some hosts but has no content to read or size to report.
+    struct stat info {};
+    if (f && fstat(fileno(f), &info) == 0 && S_ISDIR(info.st_mode)) {
+        std::fclose(f);
+        f = nullptr;
+    }
     if (!f) signalError(E_INTERFACE);
     return f;
 }
