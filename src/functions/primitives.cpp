@@ -57,7 +57,7 @@ const PrimitiveEntry kPrimitives[] = {
     {0x8b, T_VERB,   N, N,                        INF, 0, 0,     0x8f},  // *:
     {0x8c, T_VERB,   N, N,                        INF, INF, INF, 0x8c},  // -.
     {0x8d, T_VERB,   N, N,                        INF, INF, INF, 0x89},  // -:
-    {0x8e, T_VERB,   N, N,                        2, INF, 2,     0x8e},  // %.
+    {0x8e, T_VERB,   matrixInverse, matrixDivide, 2, INF, 2,   0x8e},  // %.
     {0x8f, T_VERB,   N, N,                        INF, 0, 0,     0x8b},  // %:
     {0x90, T_VERB,   N, N,                        INF, 0, 0,     0x5e},  // ^.
     {0x91, T_CONJ,   N, N,                        0, 0, 0,       0},     // ^:
