@@ -1,4 +1,26 @@
-// The console program: takes no arguments and runs the session.
+// The console program: takes no arguments and runs the session on a thread with a large stack,
+// so that 511 levels of nested explicit definitions never overflow the host stack.
+#include <pthread.h>
 #include "session/session.h"
 
-int main() { return runSession(); }
+namespace {
+
+constexpr size_t kInterpreterStackBytes = size_t(1) << 30;
+
+void* sessionThread(void* status) {
+    *static_cast<int*>(status) = runSession();
+    return nullptr;
+}
+
+}  // namespace
+
+int main() {
+    int status = 0;
+    pthread_attr_t attributes;
+    pthread_attr_init(&attributes);
+    pthread_attr_setstacksize(&attributes, kInterpreterStackBytes);
+    pthread_t thread;
+    if (pthread_create(&thread, &attributes, sessionThread, &status) != 0) return runSession();
+    pthread_join(thread, nullptr);
+    return status;
+}

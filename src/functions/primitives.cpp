@@ -30,10 +30,10 @@ const PrimitiveEntry kPrimitives[] = {
     {0x2f, T_ADVERB, N, N,                        0, 0, 0,       0},     // /
     {0x3a, T_CONJ,   N, N,                        0, 0, 0,       0},     // :
     {0x3b, T_VERB,   N, N,                        INF, INF, INF, 0},     // ;
-    {0x3c, T_VERB,   N, lessThan,                 INF, 0, 0,     0x3e},  // <
+    {0x3c, T_VERB,   box, lessThan,               INF, 0, 0,     0x3e},  // <
     {0x3d, T_VERB,   N, equal,                    INF, 0, 0,     0},     // =
-    {0x3e, T_VERB,   N, greaterThan,              0, 0, 0,       0x3c},  // >
-    {0x3f, T_VERB,   roll, N,                     INF, 0, 0,     0},     // ?
+    {0x3e, T_VERB,   openValue, greaterThan,      0, 0, 0,       0x3c},  // >
+    {0x3f, T_VERB,   roll, deal,                  INF, 0, 0,     0},     // ?
     {0x40, T_CONJ,   N, N,                        0, 0, 0,       0},     // @
     {0x5b, T_VERB,   identityLeft, leftArgument,  INF, INF, INF, 0x5b},  // [
     {0x5c, T_ADVERB, N, N,                        0, 0, 0,       0},     // backslash
@@ -51,9 +51,9 @@ const PrimitiveEntry kPrimitives[] = {
     {0x84, T_VERB,   ceilingVerb, greaterOf,      INF, 0, 0,     0},     // >.
     {0x85, T_VERB,   increment, greaterEqual,     INF, 0, 0,     0x83},  // >:
     {0x87, T_VERB,   N, N,                        INF, INF, INF, 0},     // _:
-    {0x88, T_VERB,   N, gcd,                      INF, 0, 0,     0},     // +.
+    {0x88, T_VERB,   realImag, gcd,               INF, 0, 0,     0},     // +.
     {0x89, T_VERB,   doubleVerb, notOr,           INF, 0, 0,     0x8d},  // +:
-    {0x8a, T_VERB,   N, lcm,                      INF, 0, 0,     0},     // *.
+    {0x8a, T_VERB,   magnitudeAngle, lcm,         INF, 0, 0,     0},     // *.
     {0x8b, T_VERB,   square, notAnd,              INF, 0, 0,     0x8f},  // *:
     {0x8c, T_VERB,   notVerb, N,                  INF, INF, INF, 0x8c},  // -.
     {0x8d, T_VERB,   halve, match,                INF, INF, INF, 0x89},  // -:
@@ -90,11 +90,11 @@ const PrimitiveEntry kPrimitives[] = {
     {0xaf, T_VERB,   N, N,                        INF, 0, 0,     0},     // }:
     {0xb1, T_CONJ,   N, N,                        0, 0, 0,       0},     // `:
     {0xb2, T_VERB,   executeMonad, executeDyad,   1, 1, 1,       0xb3},  // ".
-    {0xb3, T_VERB,   N, N,                        INF, 1, 1,     0xb2},  // ":
+    {0xb3, T_VERB,   formatMonad, formatDyad,     INF, 1, 1,     0xb2},  // ":
     {0xb4, T_CONJ,   N, N,                        0, 0, 0,       0},     // &.
     {0xb5, T_CONJ,   N, N,                        0, 0, 0,       0},     // &:
     {0xb6, T_CONJ,   N, N,                        0, 0, 0,       0},     // !.
-    {0xb7, T_CONJ,   N, N,                        0, 0, 0,       0},     // !:
+    {0xb7, T_CONJ,   N, foreignConj,              0, 0, 0,       0},     // !:
     {0xc0, NOUN_CLASS, N, N,                      0, 0, 0,       0},     // a.
     {0xc1, T_VERB,   N, N,                        1, 0, INF,     0},     // A.
     {0xc2, T_ADVERB, N, N,                        0, 0, 0,       0},     // b.

@@ -2,6 +2,7 @@
 // Integral factorials are plain products; the binomial of two integers multiplies at most the
 // smaller of x and y - x factors and stops once the product is infinite.
 #include <cmath>
+#include <utility>
 #include "functions/primitive_entries.h"
 #include "scalar/atomic_loops.h"
 #include "session/errors.h"
@@ -59,22 +60,43 @@ double binomialProduct(double x, double n) {
     return r;
 }
 
+// log gamma(a) - log gamma(a - x) for large a and a - x, from Stirling's series, without the
+// cancellation of subtracting two huge logarithms.
+double logGammaDifference(double a, double x) {
+    double b = a - x;
+    auto series = [](double z) { return 1 / (12 * z) - 1 / (360 * z * z * z) + 1 / (1260 * std::pow(z, 5)); };
+    return (a - 0.5) * std::log1p(x / b) + x * std::log(b) - x + series(a) - series(b);
+}
+
+// gamma(y + 1) / (gamma(x + 1) gamma(y - x + 1)) through logarithms of gamma, for arguments too
+// large for the reduction loop.
 double logGammaBinomial(double x, double y) {
-    int signY, signX, signD;
-    double ly = lgamma_r(y + 1, &signY), lx = lgamma_r(x + 1, &signX), ld = lgamma_r(y - x + 1, &signD);
+    double d = y - x;
+    if (std::fabs(d) < std::fabs(x)) std::swap(x, d);  // the gamma form is symmetric in x and y - x
+    int signX;
+    double lx = lgamma_r(x + 1, &signX);
+    if (d + 1 > kMaxGammaReductions && y + 1 > kMaxGammaReductions)
+        return signX * std::exp(logGammaDifference(y + 1, x) - lx);
+    int signY, signD;
+    double ly = lgamma_r(y + 1, &signY), ld = lgamma_r(d + 1, &signD);
     return signY * signX * signD * std::exp(ly - lx - ld);
 }
 
+// r x y! / x! / (y - x)! after reducing y towards the overflow limit. The reduction leaves y
+// just above 170 when y is not integral, and never reduces y - x, so those factorials can
+// overflow and give infinity over infinity; a result that is not finite is therefore taken
+// from log-gamma instead, which is infinite only when the binomial itself overflows.
 double gammaBinomial(double x, double y) {
     double steps = std::trunc(y - kFactorialLimit);
     if (steps > kMaxGammaReductions) return logGammaBinomial(x, y);
-    double r = 1;
+    double x0 = x, y0 = y, r = 1;
     for (double i = 0; i < steps; i += 1) {
         r *= y / x;
         x -= 1;
         y -= 1;
     }
-    return r * factorialOf(y) / factorialOf(x) / factorialOf(y - x);
+    double result = r * factorialOf(y) / factorialOf(x) / factorialOf(y - x);
+    return std::isfinite(result) ? result : logGammaBinomial(x0, y0);
 }
 
 double integralBinomial(double x, double y) {

@@ -13,3 +13,11 @@
 [[nodiscard]] Value generalTranspose(Value map, Value y);
 // The ravel of a scalar, y itself otherwise.
 [[nodiscard]] Value atLeastList(Value y);
+
+// The results of a verb applied cell by cell, assembled over the frame by the padding and type
+// rules of open: the array that opening a boxed array of frame shape holding `cells` gives.
+// A frame of rank 0 gives its one cell itself.
+[[nodiscard]] Value assembleCells(int32_t frameRank, const int32_t* frameShape, const Value* cells, int32_t n);
+// Copies contents (already of the destination's type) into the top-left corner of a cell of
+// the given shape; contents of lower rank sit at index 0 of the leading axes they lack.
+void placeCell(int32_t cellRank, const int32_t* cellShape, Value contents, char* destination);

@@ -5,11 +5,9 @@
 #include "functions/primitive_entries.h"
 #include "arrays/workspace.h"
 #include "session/errors.h"
-Value formWords(Value) { return fail(E_NONCE); }
-Value parseSentence(Value) { return fail(E_NONCE); }
-Value newSymbolTable(int32_t capacity) { return allocList(T_SYMTAB, capacity); }
-Value selfMonad(Value, Value) { return fail(E_NONCE); }
-Value selfDyad(Value, Value, Value) { return fail(E_NONCE); }
-Value executeMonad(Value, Value) { return fail(E_NONCE); }
-Value executeDyad(Value, Value, Value) { return fail(E_NONCE); }
-Value wordsMonad(Value, Value) { return fail(E_NONCE); }
+#include "functions/trains.h"
+Value makeHook(Value, Value) { return fail(E_NONCE); }
+Value makeFork(Value, Value, Value) { return fail(E_NONCE); }
+Value makeCurry(Value, Value) { return fail(E_NONCE); }
+Value makeBident(Value, Value) { return fail(E_NONCE); }
+Value makeTrident(Value, Value, Value) { return fail(E_NONCE); }

@@ -1,9 +1,100 @@
+// Block sizes, the temporaries stack and reference counting through containers.
 #include <gtest/gtest.h>
+#include "arrays/constructors.h"
 #include "arrays/workspace.h"
+#include "session/errors.h"
+#include "session/state.h"
+#include "words/symbols.h"
 
 TEST(ArrayBytes, FollowsTheLogicalLayout) {
     EXPECT_EQ(arrayBytes(T_CHAR, 1, 0), 20);
     EXPECT_EQ(arrayBytes(T_INT, 3, 1), 32);
     EXPECT_EQ(arrayBytes(T_BOOL, 0, 1), 24);
     EXPECT_EQ(arrayBytes(T_VERB, 1, 0), 52);
+    EXPECT_EQ(arrayBytes(T_BOX, 2000, 1), 8020);
+}
+
+TEST(Allocation, RefusesOversizedBlocksAndHighRanks) {
+    int32_t mark = tempMark();
+    std::vector<int32_t> shape(128, 1);
+    EXPECT_NE(allocArray(T_INT, 1, 127, shape.data()), nullptr);
+    EXPECT_EQ(allocArray(T_INT, 1, 128, shape.data()), nullptr);
+    EXPECT_EQ(session.errorCode, E_LIMIT);
+    clearError();
+    EXPECT_NE(allocList(T_INT, 16375), nullptr);  // 4 × (4 + 1 + 16375) = 65520
+    EXPECT_EQ(allocList(T_INT, 16376), nullptr);
+    EXPECT_EQ(session.errorCode, E_LIMIT);
+    clearError();
+    // A count whose byte size does not fit in 32 bits is refused, never wrapped.
+    EXPECT_EQ(allocList(T_FLOAT, 1 << 29), nullptr);
+    EXPECT_EQ(session.errorCode, E_LIMIT);
+    clearError();
+    releaseTo(mark);
+}
+
+TEST(Allocation, RefusesEverythingWhileAnErrorIsPending) {
+    int32_t before = counters.bytesInUse;
+    signalError(E_DOMAIN);
+    EXPECT_EQ(allocList(T_BOOL, 1), nullptr);
+    EXPECT_EQ(counters.bytesInUse, before);
+    EXPECT_EQ(session.errorCode, E_DOMAIN);
+    clearError();
+}
+
+TEST(TemporariesStack, GrowsPastABlockAndShrinksBack) {
+    int32_t mark = tempMark();
+    int32_t before = counters.bytesInUse;
+    int64_t blocksBefore = liveBlockCount();
+    for (int i = 0; i < 4500; ++i) ASSERT_NE(scalarInt(i), nullptr);
+    // Depth counts the link slot of every stack block as well as the registrations.
+    EXPECT_GE(tempMark(), mark + 4500);
+    EXPECT_GE(counters.bytesInUse, before + 4500 * 20 + 2 * 8020);
+    releaseTo(mark);
+    EXPECT_EQ(counters.bytesInUse, before);
+    EXPECT_EQ(liveBlockCount(), blocksBefore);
+}
+
+TEST(KeepResult, KeepsAValueMadeBeforeTheMark) {
+    Value x = scalarInt(7);
+    int32_t mark = tempMark();
+    Value kept = keepResult(x, mark);
+    EXPECT_EQ(kept, x);
+    EXPECT_EQ(x->refCount, 2);
+    EXPECT_EQ(tempMark(), mark + 1);
+}
+
+TEST(ReferenceCounts, BoxesFreeEachContentExactlyOnce) {
+    int32_t mark = tempMark();
+    int32_t before = counters.bytesInUse;
+    Value a = scalarInt(1), b = charListFromC("ab");
+    Value box = allocList(T_BOX, 2);
+    boxesOf(box)[0] = a;
+    boxesOf(box)[1] = b;
+    releaseTo(mark);
+    EXPECT_EQ(counters.bytesInUse, before);
+}
+
+TEST(ReferenceCounts, NamedBoxSurvivesItsSentenceUntilErased) {
+    int32_t mark = tempMark();
+    int32_t before = counters.bytesInUse;
+    Value a = scalarInt(1);
+    Value box = allocList(T_BOX, 1);
+    boxesOf(box)[0] = a;
+    Value name = charListFromC("boxname");
+    ASSERT_NE(assignName(name, box, session.globalTable), nullptr);
+    releaseTo(mark);
+    EXPECT_EQ(box->refCount, 1);
+    EXPECT_EQ(a->refCount, 1);
+    EXPECT_GT(counters.bytesInUse, before);
+    Value probe = charListFromC("boxname");
+    EXPECT_FALSE(eraseName(probe, session.globalTable, false));
+    releaseTo(mark);
+    EXPECT_EQ(counters.bytesInUse, before);
+}
+
+TEST(ReferenceCounts, PermanentConstantsAreNeverFreed) {
+    int32_t count = constants.one->refCount;
+    EXPECT_FALSE(release(constants.one));
+    EXPECT_EQ(constants.one->refCount, count - 1);
+    retain(constants.one);
 }

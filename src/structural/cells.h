@@ -1,0 +1,22 @@
+// Low-level movement of cells shared by the structural verbs: copying a rectangular region
+// between two row-major arrays as whole runs, fill atoms, and the common type of joined values.
+#pragma once
+#include "arrays/workspace.h"
+
+// Copies the region of `extent` elements per axis from src (shape srcShape, starting at
+// srcOrigin) to dst (shape dstShape, starting at dstOrigin). Trailing axes that are whole in
+// source and destination are merged, so each contiguous run is one block copy. A null origin
+// means all zeros.
+void copyRegion(int32_t elementBytes, int32_t rank, const int32_t* extent, const char* src,
+                const int32_t* srcShape, const int32_t* srcOrigin, char* dst, const int32_t* dstShape,
+                const int32_t* dstOrigin);
+
+// Stores n fill atoms of the noun type (zero, blank, or the boxed empty list) at dst.
+void fillAtoms(uint32_t type, int32_t n, void* dst);
+
+// The type two joined nouns share: equal types stay, numeric types promote by code; 0 when
+// they cannot be unified (literal or boxed with anything else).
+uint32_t joinType(uint32_t a, uint32_t b);
+
+// The number of atoms of a shape, or -1 when it does not fit in 32 bits.
+int32_t checkedProduct(int32_t rank, const int32_t* shape);

@@ -1,0 +1,194 @@
+// The sentence parser: words move one at a time from the right end of the queue onto a stack
+// (the same array, used in place); after each move the parse table is tried on the top four
+// entries until no rule matches.
+#include "words/parser.h"
+#include "arrays/constructors.h"
+#include "functions/function.h"
+#include "functions/primitive_entries.h"
+#include "functions/rank.h"
+#include "functions/trains.h"
+#include "session/errors.h"
+#include "session/state.h"
+#include "words/parse_table.h"
+#include "words/symbols.h"
+#include "words/word_formation.h"
+
+using namespace parse_masks;
+
+namespace {
+
+// Applies fn with selfFunction set to it, so that $: inside stands for fn.
+Value applyMonadAsSelf(Value y, Value fn) {
+    Value saved = session.selfFunction;
+    session.selfFunction = fn;
+    Value z = applyMonad(y, fn);
+    session.selfFunction = saved;
+    return z;
+}
+
+Value applyDyadAsSelf(Value x, Value y, Value fn) {
+    Value saved = session.selfFunction;
+    session.selfFunction = fn;
+    Value z = applyDyad(x, y, fn);
+    session.selfFunction = saved;
+    return z;
+}
+
+Value monadAction(Value* s, int32_t first, int32_t last) { return applyMonadAsSelf(s[last], s[first]); }
+Value dyadAction(Value* s, int32_t first, int32_t last) { return applyDyadAsSelf(s[first], s[last], s[last - 1]); }
+Value adverbAction(Value* s, int32_t first, int32_t last) { return applyMonad(s[first], s[last]); }
+Value conjunctionAction(Value* s, int32_t first, int32_t last) { return applyDyad(s[first], s[last], s[last - 1]); }
+Value forkAction(Value* s, int32_t first, int32_t last) { return makeFork(s[first], s[first + 1], s[last]); }
+Value hookAction(Value* s, int32_t first, int32_t last) { return makeHook(s[first], s[last]); }
+Value operatorTrainAction(Value* s, int32_t first, int32_t last) {
+    return last == first + 1 ? makeBident(s[first], s[last]) : makeTrident(s[first], s[first + 1], s[last]);
+}
+Value curryAction(Value* s, int32_t first, int32_t last) { return makeCurry(s[first], s[last]); }
+Value parenthesisAction(Value* s, int32_t, int32_t last) { return s[last - 1]; }
+
+Value targetTable(Value copula) {
+    bool local = session.localTable && intsOf(copula)[0] == 1;
+    return local ? session.localTable : session.globalTable;
+}
+
+Value indirectTable = nullptr;
+
+// One cell of an indirect assignment: the name cell names the value cell, opened.
+Value assignCell(Value nameCell, Value valueCell, Value) {
+    Value name = nameFromText(nameCell);
+    Value value = valueCell->type == T_BOX ? openValue(valueCell, nullptr) : copyArray(valueCell);
+    if (!name || !value) return nullptr;
+    if (!assignName(name, value, indirectTable)) return nullptr;
+    return constants.zero;
+}
+
+Value isAction(Value* s, int32_t first, int32_t last) {
+    Value target = s[first], value = s[last];
+    Value table = targetTable(s[first + 1]);
+    if (target->type == T_NAME) return assignName(target, value, table) ? value : nullptr;
+    Value saved = indirectTable;
+    indirectTable = table;
+    Value done = dyadAtRank(target, value, nullptr, 0, 0, assignCell);
+    indirectTable = saved;
+    return done ? value : nullptr;
+}
+
+}  // namespace
+
+// clang-format off
+const ParseRule parseTable[PARSE_RULE_COUNT] = {
+    {{EDGE,      VERB,   NOUN, ANY},  monadAction,         nullptr, nullptr, 1, 2},
+    {{EDGE_AVN,  VERB,   VERB, NOUN}, monadAction,         nullptr, nullptr, 2, 3},
+    {{EDGE_AVN,  NOUN,   VERB, NOUN}, dyadAction,          nullptr, nullptr, 1, 3},
+    {{EDGE_AVN,  VN,     ADV,  ANY},  adverbAction,        nullptr, nullptr, 1, 2},
+    {{EDGE_AVN,  VN,     CONJ, VN},   conjunctionAction,   nullptr, nullptr, 1, 3},
+    {{EDGE_AVN,  VERB,   VERB, VERB}, forkAction,          nullptr, nullptr, 1, 3},
+    {{EDGE,      VERB,   VERB, ANY},  hookAction,          nullptr, nullptr, 1, 2},
+    {{EDGE,      OP,     OP,   OP},   operatorTrainAction, nullptr, nullptr, 1, 3},
+    {{EDGE,      OP,     OP,   ANY},  operatorTrainAction, nullptr, nullptr, 1, 2},
+    {{EDGE,      CONJ,   VN,   ANY},  curryAction,         nullptr, nullptr, 1, 2},
+    {{EDGE,      VN,     CONJ, ANY},  curryAction,         nullptr, nullptr, 1, 2},
+    {{NAME_NOUN, COPULA, CAVN, ANY},  isAction,            nullptr, nullptr, 0, 2},
+    {{LPAR,      CAVN,   RPAR, ANY},  parenthesisAction,   nullptr, nullptr, 0, 2},
+};
+// clang-format on
+
+int matchRule(const Value* entries) {
+    for (int r = 0; r < PARSE_RULE_COUNT; ++r) {
+        const uint32_t* masks = parseTable[r].masks;
+        if ((entries[0]->type & masks[0]) && (entries[1]->type & masks[1]) && (entries[2]->type & masks[2]) &&
+            (entries[3]->type & masks[3]))
+            return r;
+    }
+    return -1;
+}
+
+bool enterRecursion() {
+    if (session.recursionDepth + 1 > MAX_RECURSION_DEPTH) {
+        signalError(E_LIMIT);
+        return false;
+    }
+    ++session.recursionDepth;
+    return true;
+}
+
+void leaveRecursion() { --session.recursionDepth; }
+
+Value parseSentence(Value queue) {
+    session.noDisplay = false;
+    Value* items = boxesOf(queue);
+    int32_t p = queue->count - 4, q = p;
+    while (q >= 0) {
+        int r = matchRule(items + p);
+        if (r >= 0) {
+            const ParseRule& rule = parseTable[r];
+            session.noDisplay = r == RULE_IS;
+            Value result = rule.action(items + p, rule.first, rule.last);
+            if (!result) return nullptr;
+            items[p + rule.last] = result;
+            for (int32_t i = rule.first - 1; i >= 0; --i) items[p + rule.last - rule.first + i] = items[p + i];
+            p += rule.last - rule.first;
+            continue;
+        }
+        if (q > 0) {
+            Value w = items[q - 1];
+            if (w->type == T_NAME && items[p]->type != T_COPULA) {
+                w = nameReference(w);
+                if (!w) return nullptr;
+            }
+            items[--p] = w;
+        }
+        --q;
+    }
+    uint32_t resultMask = NOUN_MASK | FUNCTION_MASK | T_MARK;
+    if ((items[p + 1]->type & resultMask) && items[p + 2]->type == T_MARK) return items[p + 1];
+    return fail(E_SYNTAX);
+}
+
+// $: applies the function the parser (or a name reference) is applying, one level deeper.
+Value selfMonad(Value y, Value) {
+    if (!session.selfFunction) return fail(E_SYNTAX);
+    if (!enterRecursion()) return nullptr;
+    Value z = applyMonad(y, session.selfFunction);
+    leaveRecursion();
+    return z;
+}
+
+Value selfDyad(Value x, Value y, Value) {
+    if (!session.selfFunction) return fail(E_SYNTAX);
+    if (!enterRecursion()) return nullptr;
+    Value z = applyDyad(x, y, session.selfFunction);
+    leaveRecursion();
+    return z;
+}
+
+namespace {
+
+// Executes a text as a sentence; an empty sentence gives the empty list, a function is an error.
+Value executeText(Value y) {
+    if (!requireText(y)) return nullptr;
+    Value queue = formWords(y);
+    if (!queue) return nullptr;
+    Value z = parseSentence(queue);
+    session.noDisplay = false;
+    if (!z) return nullptr;
+    if (z->type == T_MARK) return constants.emptyList;
+    return requireNoun(z);
+}
+
+}  // namespace
+
+Value executeMonad(Value y, Value self) {
+    APPLY_MONAD_AT_RANK(y, self, 1, executeMonad);
+    TempScope scope;
+    return scope.keep(executeText(y));
+}
+
+Value executeDyad(Value x, Value y, Value self) {
+    APPLY_DYAD_AT_RANK(x, y, self, 1, 1, executeDyad);
+    TempScope scope;
+    Value z = executeText(y);
+    if (z) return scope.keep(z);
+    clearError();
+    return scope.keep(executeText(x));
+}

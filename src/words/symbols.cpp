@@ -1,0 +1,299 @@
+// Symbol tables: open addressing with double hashing on the first and last characters of a
+// name. Erased slots keep a tombstone (the mark value) so that later probes pass over them.
+#include "words/symbols.h"
+#include <algorithm>
+#include <string>
+#include <vector>
+#include "arrays/constructors.h"
+#include "functions/function.h"
+#include "functions/primitive_entries.h"
+#include "functions/primitives.h"
+#include "session/errors.h"
+#include "session/state.h"
+#include "words/parser.h"
+#include "words/spelling.h"
+
+namespace {
+
+bool sameName(Value a, Value b) {
+    return a->count == b->count && std::memcmp(dataOf(a), dataOf(b), size_t(a->count)) == 0;
+}
+
+bool isTombstone(Value name) { return name == constants.mark; }
+
+// The slot binding the name, or -1. Stops at an empty slot, or after visiting every slot.
+int32_t findSlot(Value name, Value table) {
+    int32_t capacity = table->count;
+    ProbeStart probe = probeStart(name, capacity);
+    SymbolEntry* entries = entriesOf(table);
+    int32_t i = probe.slot;
+    for (int32_t visited = 0; visited < capacity; ++visited) {
+        Value stored = entries[i].name;
+        if (!stored) return -1;
+        if (!isTombstone(stored) && sameName(stored, name)) return i;
+        i -= probe.step;
+        if (i < 0) i += capacity;
+    }
+    return -1;
+}
+
+// The first empty or erased slot on the name's probe path, or -1 when the table is full.
+int32_t freeSlot(Value name, Value table) {
+    int32_t capacity = table->count;
+    ProbeStart probe = probeStart(name, capacity);
+    SymbolEntry* entries = entriesOf(table);
+    int32_t i = probe.slot;
+    for (int32_t visited = 0; visited < capacity; ++visited) {
+        Value stored = entries[i].name;
+        if (!stored || isTombstone(stored)) return i;
+        i -= probe.step;
+        if (i < 0) i += capacity;
+    }
+    return -1;
+}
+
+bool isConstantName(Value name) { return name->count > 0 && charsOf(name)[name->count - 1] == ':'; }
+
+Value nameReferenceMonad(Value y, Value self);
+Value nameReferenceDyad(Value x, Value y, Value self);
+
+// Looks the reference's name up again and checks that it still holds the same class of value.
+Value referencedValue(Value self) {
+    Value v = lookupOrValueError(bodyOf(self)->f);
+    if (!v) return nullptr;
+    if (v->type != self->type) return fail(E_DOMAIN);
+    return v;
+}
+
+Value nameReferenceMonad(Value y, Value self) {
+    Value v = referencedValue(self);
+    if (!v || !enterRecursion()) return nullptr;
+    Value savedSelf = session.selfFunction;
+    session.selfFunction = v;
+    Value z = applyMonad(y, v);
+    session.selfFunction = savedSelf;
+    leaveRecursion();
+    return z;
+}
+
+Value nameReferenceDyad(Value x, Value y, Value self) {
+    Value v = referencedValue(self);
+    if (!v || !enterRecursion()) return nullptr;
+    Value savedSelf = session.selfFunction;
+    session.selfFunction = v;
+    Value z = applyDyad(x, y, v);
+    session.selfFunction = savedSelf;
+    leaveRecursion();
+    return z;
+}
+
+// The text of y with leading and trailing blanks removed.
+Value trimmedText(Value y) {
+    int32_t n = y->count;
+    const char* s = charsOf(y);
+    int32_t start = 0, end = n;
+    while (start < end && s[start] == ' ') ++start;
+    while (end > start && s[end - 1] == ' ') --end;
+    return charList(end - start, s + start);
+}
+
+// The name of y if it is valid (boxed text allowed, trimmed, primitive spellings mapped), else null
+// without signalling anything.
+Value validNameOrNull(Value y) {
+    if (y->type == T_BOX) {
+        if (y->rank != 0) return nullptr;
+        y = boxesOf(y)[0];
+    }
+    if (y->count == 0 || (y->type != T_CHAR && y->type != T_NAME) || y->rank > 1) return nullptr;
+    Value text = trimmedText(y);
+    if (!text) return nullptr;
+    int id = spellingToId(text->count, charsOf(text));
+    if (id > 1 && text->count > 1) text = scalarChar(uint8_t(id));
+    if (!text || !isValidName(text->count, charsOf(text))) return nullptr;
+    return text;
+}
+
+std::string nameText(Value name) {
+    if (name->rank == 0) {
+        char buf[3];
+        idSpellingText(bytesOf(name)[0], buf);
+        return buf;
+    }
+    return std::string(charsOf(name), size_t(name->count));
+}
+
+void collectNames(Value table, uint32_t mask, std::vector<std::string>& names, const Value letters) {
+    SymbolEntry* entries = entriesOf(table);
+    for (int32_t i = 0; i < table->count; ++i) {
+        Value name = entries[i].name;
+        if (!name || isTombstone(name) || !entries[i].value) continue;
+        if ((entries[i].value->type & mask) == 0) continue;
+        std::string text = nameText(name);
+        if (letters && !std::memchr(charsOf(letters), text[0], size_t(letters->count))) continue;
+        names.push_back(text);
+    }
+}
+
+constexpr uint32_t kClassMasks[6] = {0, 0, NOUN_MASK, T_VERB, T_ADVERB, T_CONJ};
+
+}  // namespace
+
+ProbeStart probeStart(Value name, int32_t capacity) {
+    const uint8_t* s = bytesOf(name);
+    int32_t a = s[0];
+    int32_t z = int8_t(s[name->count - 1]);
+    int32_t h = 256 * a + z;
+    return {h % capacity, h % (capacity - 2) + 1};
+}
+
+Value newSymbolTable(int32_t capacity) { return allocList(T_SYMTAB, capacity); }
+
+Value lookupIn(Value name, Value table) {
+    int32_t slot = findSlot(name, table);
+    return slot < 0 ? nullptr : entriesOf(table)[slot].value;
+}
+
+Value lookupName(Value name) {
+    if (session.localTable) {
+        Value v = lookupIn(name, session.localTable);
+        if (v) return v;
+    }
+    return lookupIn(name, session.globalTable);
+}
+
+Value lookupOrValueError(Value name) {
+    Value v = lookupName(name);
+    return v ? v : fail(E_VALUE);
+}
+
+bool eraseName(Value name, Value table, bool keepConstant) {
+    int32_t slot = findSlot(name, table);
+    if (slot < 0) return false;
+    SymbolEntry& entry = entriesOf(table)[slot];
+    if (!entry.value) return false;
+    if (keepConstant) return true;
+    release(entry.name);
+    entry.name = constants.mark;
+    release(entry.value);
+    entry.value = nullptr;
+    return false;
+}
+
+Value assignName(Value name, Value value, Value table) {
+    if (!name || !value) return nullptr;
+    retain(name);
+    retain(value);
+    if (eraseName(name, table, isConstantName(name))) {
+        release(name);
+        release(value);
+        return fail(E_NOT_REASSIGNABLE);
+    }
+    int32_t slot = freeSlot(name, table);
+    if (slot < 0) {
+        release(name);
+        release(value);
+        return fail(E_LIMIT);
+    }
+    entriesOf(table)[slot] = {name, value};
+    return constants.mark;
+}
+
+Value nameFromText(Value y) {
+    if (!y) return nullptr;
+    if (y->type == T_BOX) y = openValue(y, nullptr);
+    if (!requireText(y)) return nullptr;
+    TempScope scope;
+    Value text = trimmedText(y);
+    if (!text) return nullptr;
+    int id = spellingToId(text->count, charsOf(text));
+    if (id > 1) text = scalarChar(uint8_t(id));
+    if (!text) return nullptr;
+    if (!isValidName(text->count, charsOf(text))) return fail(E_ILL_NAME);
+    return scope.keep(text);
+}
+
+Value nameReference(Value name) {
+    Value text = nameFromText(name);
+    if (!text) return nullptr;
+    Value v = lookupName(text);
+    if (!v) v = primitiveValue(0xe0);
+    if (!v) return nullptr;
+    if (isNoun(v)) return v;
+    FunctionBody* body = bodyOf(v);
+    return makeFunction('~', v->type, nameReferenceMonad, nameReferenceDyad, text, nullptr, nullptr,
+                        body->monadRank, body->leftRank, body->rightRank);
+}
+
+Value nameClass(Value y) {
+    if (!y) return nullptr;
+    TempScope scope;
+    Value z = allocShaped(T_INT, y);
+    if (!z) return nullptr;
+    for (int32_t i = 0; i < y->count; ++i) {
+        int32_t cls = -1;
+        if (y->type == T_BOX) {
+            int32_t atomMark = tempMark();
+            Value name = validNameOrNull(boxesOf(y)[i]);
+            if (name) {
+                Value v = lookupName(name);
+                cls = !v ? 0 : isNoun(v) ? 2 : v->type == T_VERB ? 3 : v->type == T_ADVERB ? 4 : 5;
+            }
+            releaseTo(atomMark);
+        }
+        intsOf(z)[i] = cls;
+    }
+    return scope.keep(z);
+}
+
+Value eraseNames(Value y) {
+    if (!y) return nullptr;
+    if (y->count && y->type != T_BOX) return fail(E_DOMAIN);
+    TempScope scope;
+    Value z = allocShaped(T_BOOL, y);
+    if (!z) return nullptr;
+    for (int32_t i = 0; i < y->count; ++i) {
+        Value content = boxesOf(y)[i];
+        uint8_t result = 0;
+        Value name = content->count && (content->type == T_CHAR || content->type == T_NAME) && content->rank <= 1
+                         ? validNameOrNull(content) : nullptr;
+        if (name && isConstantName(name)) {
+            result = lookupIn(name, session.globalTable) ? 0 : 1;
+        } else if (name) {
+            if (session.localTable) (void)eraseName(name, session.localTable, false);
+            (void)eraseName(name, session.globalTable, false);
+            result = 1;
+        }
+        bytesOf(z)[i] = result;
+    }
+    return scope.keep(z);
+}
+
+Value nameListStarting(Value letters, Value classes) {
+    if (!classes) return nullptr;
+    if (letters && letters->count && letters->type != T_CHAR) return fail(E_DOMAIN);
+    TempScope scope;
+    Value ints = asIntegers(classes);
+    if (!ints) return nullptr;
+    uint32_t mask = 0;
+    for (int32_t i = 0; i < ints->count; ++i) {
+        int32_t c = intsOf(ints)[i];
+        if (c < 1 || c > 5) return fail(E_DOMAIN);
+        mask |= kClassMasks[c];
+    }
+    std::vector<std::string> names;
+    collectNames(session.globalTable, mask, names, letters);
+    bool withLocals = session.localTable != nullptr;
+    if (withLocals) collectNames(session.localTable, mask, names, letters);
+    std::sort(names.begin(), names.end());
+    if (withLocals) names.erase(std::unique(names.begin(), names.end()), names.end());
+    Value z = allocList(T_BOX, int32_t(names.size()));
+    if (!z) return nullptr;
+    for (size_t i = 0; i < names.size(); ++i) {
+        Value text = charList(int32_t(names[i].size()), names[i].data());
+        if (!text) return nullptr;
+        boxesOf(z)[i] = text;
+    }
+    return scope.keep(z);
+}
+
+Value nameList(Value classes) { return nameListStarting(nullptr, classes); }

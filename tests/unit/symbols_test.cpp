@@ -1,0 +1,64 @@
+// Hashing and probing of the symbol tables, and tables filled to their last free slot.
+#include <gtest/gtest.h>
+#include <string>
+#include "arrays/constructors.h"
+#include "session/errors.h"
+#include "session/state.h"
+#include "words/symbols.h"
+
+TEST(Probing, HashesOnFirstAndLastCharacters) {
+    Value abc = charListFromC("abc");
+    ProbeStart global = probeStart(abc, GLOBAL_TABLE_SIZE);
+    EXPECT_EQ(global.slot, 350);
+    EXPECT_EQ(global.step, 445);
+    ProbeStart local = probeStart(abc, LOCAL_TABLE_SIZE);
+    EXPECT_EQ(local.slot, 43);
+    EXPECT_EQ(local.step, 34);
+    Value x = nameFromId(0xcd);
+    EXPECT_EQ(probeStart(x, GLOBAL_TABLE_SIZE).slot, 129);
+    EXPECT_EQ(probeStart(x, GLOBAL_TABLE_SIZE).step, 330);
+    EXPECT_EQ(probeStart(x, LOCAL_TABLE_SIZE).slot, 30);
+    EXPECT_EQ(probeStart(x, LOCAL_TABLE_SIZE).step, 38);
+}
+
+TEST(Probing, ReassignmentReusesTheTombstone) {
+    Value table = newSymbolTable(LOCAL_TABLE_SIZE);
+    ASSERT_NE(assignName(charListFromC("abc"), scalarInt(1), table), nullptr);
+    ASSERT_NE(assignName(charListFromC("abc"), scalarInt(2), table), nullptr);
+    EXPECT_EQ(entriesOf(table)[43].name->count, 3);
+    EXPECT_EQ(intsOf(entriesOf(table)[43].value)[0], 2);
+    int live = 0;
+    for (int i = 0; i < table->count; ++i) live += entriesOf(table)[i].value != nullptr;
+    EXPECT_EQ(live, 1);
+}
+
+TEST(Probing, SixtyNamesFitALocalTableAndAbsentLookupsStillEnd) {
+    int32_t mark = tempMark();
+    int32_t before = counters.bytesInUse;
+    // Held the way an explicit definition holds its local table: retained, released at the end.
+    Value table = retain(newSymbolTable(LOCAL_TABLE_SIZE));
+    for (int i = 0; i < 60; ++i) {
+        std::string name = "n" + std::to_string(i);
+        ASSERT_NE(assignName(charListFromC(name.c_str()), scalarInt(i), table), nullptr) << name;
+    }
+    EXPECT_EQ(lookupIn(charListFromC("absent"), table), nullptr);
+    EXPECT_EQ(intsOf(lookupIn(charListFromC("n59"), table))[0], 59);
+    // The last free slot takes one more name; a full table refuses the next.
+    ASSERT_NE(assignName(charListFromC("last"), scalarInt(0), table), nullptr);
+    EXPECT_EQ(lookupIn(charListFromC("absent"), table), nullptr);
+    EXPECT_EQ(assignName(charListFromC("over"), scalarInt(0), table), nullptr);
+    EXPECT_EQ(session.errorCode, E_LIMIT);
+    clearError();
+    release(table);
+    releaseTo(mark);
+    EXPECT_EQ(counters.bytesInUse, before);
+}
+
+TEST(Names, ConstantsAreNotReassignable) {
+    Value table = newSymbolTable(LOCAL_TABLE_SIZE);
+    ASSERT_NE(assignName(charListFromC("pi:"), scalarFloat(3.14), table), nullptr);
+    EXPECT_EQ(assignName(charListFromC("pi:"), scalarInt(3), table), nullptr);
+    EXPECT_EQ(session.errorCode, E_NOT_REASSIGNABLE);
+    clearError();
+    EXPECT_EQ(floatsOf(lookupIn(charListFromC("pi:"), table))[0], 3.14);
+}

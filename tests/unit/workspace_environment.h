@@ -1,0 +1,31 @@
+// Builds the workspace once for the whole unit-test binary, whichever test needs it first.
+#pragma once
+#include <gtest/gtest.h>
+#include "arrays/workspace.h"
+#include "session/errors.h"
+#include "session/session.h"
+#include "session/state.h"
+
+inline void ensureWorkspace() {
+    static bool built = false;
+    if (built) return;
+    ASSERT_TRUE(initialiseWorkspace());
+    session.sessionBaseMark = tempMark();
+    built = true;
+}
+
+// A fixture that builds the workspace and, around each test, clears errors and releases the
+// temporaries the test made.
+class WorkspaceTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ensureWorkspace();
+        clearError();
+        mark_ = tempMark();
+    }
+    void TearDown() override {
+        clearError();
+        releaseTo(mark_);
+    }
+    int32_t mark_ = 0;
+};
