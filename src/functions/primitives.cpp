@@ -93,7 +93,7 @@ const PrimitiveEntry kPrimitives[] = {
     {0xb3, T_VERB,  formatMonad, formatDyad,      INF, 1, 1,     0xb2},  // ":
     {0xb4, T_CONJ,  N, N,                         0, 0, 0,       0},     // &.
     {0xb5, T_CONJ,  N, N,                         0, 0, 0,       0},     // &:
-    {0xb6, T_CONJ,  N, N,                         0, 0, 0,       0},     // !.
+    {0xb6, T_CONJ,  N, fitConj,                   0, 0, 0,       0},     // !.
     {0xb7, T_CONJ,  N, foreignConj,               0, 0, 0,       0},     // !:
     {0xc0, NOUN_CLASS,N, N,                         0, 0, 0,       0},     // a.
     {0xc1, T_VERB,  anagramIndex, anagram,        1, 0, INF,     0},     // A.
