@@ -1,5 +1,5 @@
 // The adverbs / (insert and table), ~ (reflexive, passive, name evaluation), b. (boolean
-// functions) and f. (fix). Fast paths: the insert loop reuses
+// functions) and f. (fix). Fast paths: +/ goes to the dedicated summation; the insert loop reuses
 // one item array and releases each step's temporaries; b. of scalar booleans over arguments
 // of one shape (or a scalar and anything) selects from its table in one pass.
 #include <cstring>
@@ -38,6 +38,7 @@ Value insertMonad(Value y, Value self) {
     if (!acc) return nullptr;
     loadItem(acc, y, n - 1);
     if (n == 1) return scope.keep(acc);
+    if (idOf(u) == pid::PLUS) return scope.keep(sumItems(y));
     Value item = itemArray(y);
     if (!item) return nullptr;
     DyadFn dyad = bodyOf(u)->dyad;

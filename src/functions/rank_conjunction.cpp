@@ -1,12 +1,11 @@
 // The rank conjunction u"n: u applied to cells of the ranks n gives (or a verb n has), and the
 // constant verb m"n of a noun m. The operand keeps its own entry: cells go straight to u's
 // monad or dyad through the rank drivers, with no extra call layer per cell.
-#include <cmath>
 #include "functions/operators.h"
 #include "functions/primitive_entries.h"
 #include "functions/rank.h"
 #include "arrays/constructors.h"
-#include "arrays/convert.h"
+#include "scalar/atomic.h"
 #include "session/errors.h"
 #include "session/state.h"
 
@@ -35,22 +34,6 @@ double displayedRank(int32_t r) {
     return r;
 }
 
-// Rank numbers as integers limited to ±127 (infinity gives 127); integers pass unchanged,
-// other numbers must be integral.
-Value rankNumbers(Value n) {
-    if (n->type == T_INT) return n;
-    if (n->count && !isNumeric(n)) return fail(E_DOMAIN);
-    Value d = convertOrDomain(T_FLOAT, n);
-    Value z = d ? allocShaped(T_INT, n) : nullptr;
-    if (!z) return nullptr;
-    for (int32_t i = 0; i < n->count; ++i) {
-        double v = floatsOf(d)[i], whole = std::round(v);
-        if (!std::isinf(v) && !fuzzyEqual(v, whole)) return fail(E_DOMAIN);
-        intsOf(z)[i] = whole >= 127 ? 127 : whole <= -127 ? -127 : int32_t(whole);
-    }
-    return z;
-}
-
 Value rankVerb(Value u, Value g, int32_t m, int32_t l, int32_t r) {
     Value h = allocList(T_INT, 3);
     if (!h) return nullptr;
@@ -74,7 +57,7 @@ Value rankFromVerb(Value u, Value v) {
 Value rankFromNoun(Value u, Value n) {
     if (n->rank > 1) return fail(E_RANK);
     if (n->count < 1 || n->count > 3) return fail(E_LENGTH);
-    Value k = rankNumbers(n);
+    Value k = integerArgument(127, n);
     if (!k) return nullptr;
     const int32_t* r = intsOf(k);
     switch (n->count) {

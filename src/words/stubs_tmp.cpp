@@ -5,18 +5,3 @@
 #include "functions/primitive_entries.h"
 #include "arrays/workspace.h"
 #include "session/errors.h"
-#include <cmath>
-#include "scalar/atomic.h"
-#include "session/state.h"
-bool tolerantEqual(double a, double b) {
-    if (a == b) return true;
-    if ((a > 0) != (b > 0)) return false;
-    double m = std::fmax(std::fabs(a), std::fabs(b));
-    if (m == session.infinity) return false;
-    return std::fabs(a - b) <= session.comparisonTolerance * m;
-}
-double tolerantFloor(double a) {
-    double r = std::floor(a + 0.5);
-    if (r <= a) return r;
-    return tolerantEqual(a, r) ? r : r - 1;
-}
