@@ -1,7 +1,7 @@
 // Grade up and down (the monads of /: and \:) and sort (their dyads): a stable ordering of the
 // items, lexicographic atom by atom. Fast paths: boolean and literal lists by counting; integer
-// and floating lists by sorting 64-bit order keys carrying the item index; other items by a
-// comparison sort of indices with the index as the tie-break.
+// and floating lists by a stable radix sort of order keys; other items by a comparison sort of
+// indices with the index as the tie-break.
 #include <algorithm>
 #include <bit>
 #include <cstring>
@@ -33,32 +33,46 @@ void countingGrade(const uint8_t* bytes, int32_t n, bool down, int32_t* out) {
     for (int32_t i = 0; i < n; ++i) out[start[down ? 255 - bytes[i] : bytes[i]]++] = i;
 }
 
-// Integer lists: key in the high half, index in the low half, so one sort of 64-bit numbers
-// orders by value and then by position.
-void integerListGrade(const int32_t* values, int32_t n, bool down, int32_t* out) {
-    std::vector<uint64_t> records(static_cast<size_t>(n));
-    for (int32_t i = 0; i < n; ++i) {
-        uint32_t key = orderKey(values[i]);
-        records[size_t(i)] = uint64_t(down ? ~key : key) << 32 | uint32_t(i);
+// Stable least-significant-digit radix sort of the item indices by unsigned keys, 11 bits a
+// pass; a pass whose digit is the same in every key moves nothing and is skipped. Stability
+// keeps equal keys in index order, the tie-break grade requires.
+template <typename Key>
+void radixGrade(std::vector<Key>& keys, int32_t n, int32_t* out) {
+    constexpr int kBits = 11;
+    constexpr uint32_t kMask = (1u << kBits) - 1;
+    constexpr int kPasses = int(sizeof(Key) * 8 + kBits - 1) / kBits;
+    std::vector<int32_t> order(static_cast<size_t>(n)), spareOrder(static_cast<size_t>(n));
+    std::vector<Key> spareKeys(static_cast<size_t>(n));
+    std::iota(order.begin(), order.end(), 0);
+    std::vector<int32_t> start(size_t(kMask) + 2);
+    for (int pass = 0; pass < kPasses; ++pass) {
+        int shift = pass * kBits;
+        std::fill(start.begin(), start.end(), 0);
+        for (int32_t i = 0; i < n; ++i) ++start[size_t((keys[size_t(i)] >> shift) & kMask) + 1];
+        if (start[size_t((keys[0] >> shift) & kMask) + 1] == n) continue;
+        for (size_t d = 1; d < start.size(); ++d) start[d] += start[d - 1];
+        for (int32_t i = 0; i < n; ++i) {
+            int32_t at = start[size_t((keys[size_t(i)] >> shift) & kMask)]++;
+            spareOrder[size_t(at)] = order[size_t(i)];
+            spareKeys[size_t(at)] = keys[size_t(i)];
+        }
+        order.swap(spareOrder);
+        keys.swap(spareKeys);
     }
-    std::sort(records.begin(), records.end());
-    for (int32_t i = 0; i < n; ++i) out[i] = int32_t(uint32_t(records[size_t(i)]));
+    std::copy(order.begin(), order.end(), out);
 }
 
-void floatListGrade(const double* values, int32_t n, bool down, int32_t* out) {
-    struct Record {
-        uint64_t key;
-        int32_t index;
-    };
-    std::vector<Record> records(static_cast<size_t>(n));
+// Lists of integers or floating values: one order key per item, complemented for grade down so
+// that the ascending sort orders by descending value and still by ascending index.
+template <typename T>
+void listGrade(const T* values, int32_t n, bool down, int32_t* out) {
+    using Key = decltype(orderKey(values[0]));
+    std::vector<Key> keys(static_cast<size_t>(n));
     for (int32_t i = 0; i < n; ++i) {
-        uint64_t key = orderKey(values[i]);
-        records[size_t(i)] = {down ? ~key : key, i};
+        Key key = orderKey(values[i]);
+        keys[size_t(i)] = down ? Key(~key) : key;
     }
-    std::sort(records.begin(), records.end(), [](const Record& a, const Record& b) {
-        return a.key != b.key ? a.key < b.key : a.index < b.index;
-    });
-    for (int32_t i = 0; i < n; ++i) out[i] = records[size_t(i)].index;
+    radixGrade(keys, n, out);
 }
 
 // Items of several atoms: indices sorted by comparing the items' atoms in order.
@@ -81,12 +95,12 @@ void gradeAtoms(Value y, int32_t n, size_t width, bool down, int32_t* out) {
         else itemGrade(bytesOf(y), n, width, down, out);
         break;
     case T_INT:
-        if (width == 1) integerListGrade(intsOf(y), n, down, out);
+        if (width == 1) listGrade(intsOf(y), n, down, out);
         else itemGrade(intsOf(y), n, width, down, out);
         break;
     default:
         if (width == 1) {
-            floatListGrade(floatsOf(y), n, down, out);
+            listGrade(floatsOf(y), n, down, out);
         } else {
             std::vector<uint64_t> keys(static_cast<size_t>(y->count));
             for (int32_t i = 0; i < y->count; ++i) keys[size_t(i)] = orderKey(floatsOf(y)[i]);

@@ -104,27 +104,57 @@ int32_t firstInChain(const ChainTable& table, uint64_t key, Equal equal) {
     return -1;
 }
 
-// Exact search: equal bytes, so the first item with the cell's bytes. Items of 4 and 8 bytes
-// are their own keys; longer or odd-sized items are keyed by a hash of their bytes.
-template <typename KeyOf>
-void exactSearchBy(const Items& x, const Items& y, int32_t* out, KeyOf keyOf) {
+// Exact search of items longer than a word: equal bytes, so the first item with the cell's
+// bytes, keyed by a hash of them.
+void hashedBytesSearch(const Items& x, const Items& y, int32_t* out) {
+    size_t n = x.bytes;
+    auto keyOf = [n](const char* p) { return hashBytes(p, n); };
     ChainTable table = buildChains(x, keyOf);
     for (int32_t c = 0; c < y.count; ++c) {
         const char* cell = y.item(c);
         int32_t k = firstInChain(table, keyOf(cell),
-                                 [&](int32_t i) { return std::memcmp(x.item(i), cell, x.bytes) == 0; });
+                                 [&](int32_t i) { return std::memcmp(x.item(i), cell, n) == 0; });
         out[c] = k < 0 ? x.count : k;
     }
 }
 
-void exactSearch(const Items& x, const Items& y, int32_t* out) {
-    size_t n = x.bytes;
-    if (n == 4)
-        exactSearchBy(x, y, out, [](const char* p) { uint32_t w; std::memcpy(&w, p, 4); return uint64_t(w); });
-    else if (n == 8)
-        exactSearchBy(x, y, out, [](const char* p) { uint64_t w; std::memcpy(&w, p, 8); return w; });
-    else
-        exactSearchBy(x, y, out, [n](const char* p) { return hashBytes(p, n); });
+// Items of 4 or 8 bytes are their own keys: the first item with the cell's key is the answer.
+template <typename Word>
+void wordSearch(const Items& x, const Items& y, int32_t* out) {
+    auto keyOf = [](const char* p) {
+        Word w;
+        std::memcpy(&w, p, sizeof w);
+        return uint64_t(w);
+    };
+    FirstIndexTable table(x.count);
+    for (int32_t k = 0; k < x.count; ++k) table.insert(keyOf(x.item(k)), k);
+    for (int32_t c = 0; c < y.count; ++c) {
+        int32_t k = table.find(keyOf(y.item(c)));
+        out[c] = k < 0 ? x.count : k;
+    }
+}
+
+// Integer lists whose values span a short range: a table indexed by value.
+bool directIntegerSearch(const Items& x, const Items& y, int32_t* out) {
+    const int32_t* xs = reinterpret_cast<const int32_t*>(x.data);
+    const int32_t* ys = reinterpret_cast<const int32_t*>(y.data);
+    auto [low, high] = std::minmax_element(xs, xs + x.count);
+    int64_t base = *low, range = int64_t(*high) - base + 1;
+    if (range > 4 * int64_t(x.count) + 1024) return false;
+    std::vector<int32_t> table(static_cast<size_t>(range), x.count);
+    for (int32_t k = x.count - 1; k >= 0; --k) table[size_t(xs[k] - base)] = k;
+    for (int32_t c = 0; c < y.count; ++c) {
+        int64_t d = int64_t(ys[c]) - base;
+        out[c] = d >= 0 && d < range ? table[size_t(d)] : x.count;
+    }
+    return true;
+}
+
+void exactSearch(uint32_t type, const Items& x, const Items& y, int32_t* out) {
+    if (type == T_INT && x.width == 1 && directIntegerSearch(x, y, out)) return;
+    if (x.bytes == 4) wordSearch<uint32_t>(x, y, out);
+    else if (x.bytes == 8) wordSearch<uint64_t>(x, y, out);
+    else hashedBytesSearch(x, y, out);
 }
 
 bool floatItemsEqual(const double* a, const double* b, int32_t width) {
@@ -252,7 +282,7 @@ bool searchItems(const NounView& x, const NounView& y, SearchOutcome& out) {
     else if (t == T_BOX) boxedSearch(xs, ys, result);
     else if (fuzzy && t == T_FLOAT) fuzzyFloatSearch(xs, ys, result);
     else if (fuzzy) fuzzyComplexSearch(xs, ys, result);
-    else exactSearch(xs, ys, result);
+    else exactSearch(t, xs, ys, result);
     return !errorPending();
 }
 

@@ -98,9 +98,26 @@ uint64_t hashBytes(const void* bytes, size_t n) {
     return h;
 }
 
-ChainTable::ChainTable(int32_t items) {
+namespace {
+
+// Slot bits for a table of the given number of items, at most half full.
+int tableBits(int32_t items) {
     int bits = 4;
     while ((int64_t(1) << bits) < 2 * int64_t(items)) ++bits;
+    return bits;
+}
+
+}  // namespace
+
+FirstIndexTable::FirstIndexTable(int32_t items) {
+    int bits = tableBits(items);
+    slots_.assign(size_t(1) << bits, Slot{0, -1});
+    mask_ = uint32_t(slots_.size() - 1);
+    shift_ = 64 - bits;
+}
+
+ChainTable::ChainTable(int32_t items) {
+    int bits = tableBits(items);
     size_t capacity = size_t(1) << bits;
     keys_.assign(capacity, 0);
     heads_.assign(capacity, -1);

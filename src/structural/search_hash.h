@@ -53,3 +53,33 @@ private:
     uint32_t mask_ = 0;
     int shift_ = 0;
 };
+
+// Open-addressing table from 64-bit keys to the first index inserted with each key.
+class FirstIndexTable {
+public:
+    explicit FirstIndexTable(int32_t items);
+    void insert(uint64_t key, int32_t index) {
+        uint32_t s = slotOf(key);
+        while (slots_[s].index >= 0) {
+            if (slots_[s].key == key) return;
+            s = (s + 1) & mask_;
+        }
+        slots_[s] = {key, index};
+    }
+    int32_t find(uint64_t key) const {
+        for (uint32_t s = slotOf(key);; s = (s + 1) & mask_) {
+            if (slots_[s].index < 0) return -1;
+            if (slots_[s].key == key) return slots_[s].index;
+        }
+    }
+
+private:
+    struct Slot {
+        uint64_t key;
+        int32_t index;
+    };
+    uint32_t slotOf(uint64_t key) const { return uint32_t((key * 0x9E3779B97F4A7C15ull) >> shift_) & mask_; }
+    std::vector<Slot> slots_;
+    uint32_t mask_ = 0;
+    int shift_ = 0;
+};

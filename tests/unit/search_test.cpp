@@ -4,7 +4,9 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <algorithm>
 #include <initializer_list>
+#include <numeric>
 #include <random>
 #include <string>
 #include <vector>
@@ -399,6 +401,79 @@ TEST_F(Find, NumbersAndTablesAreNotYetSupported) {
     clearError();
     EXPECT_EQ(find(chars("a"), allocArray(T_CHAR, 4, 2, Shape({2, 2}).data()), nullptr), nullptr);
     EXPECT_EQ(session.errorCode, E_NONCE);
+}
+
+}  // namespace
+
+namespace {
+
+// The first index of every cell among the items, by plain comparison of all atoms.
+Ints bruteIndexOf(const std::vector<int32_t>& x, const std::vector<int32_t>& y, size_t width) {
+    Ints out;
+    size_t items = x.size() / width;
+    for (size_t c = 0; c + width <= y.size(); c += width) {
+        size_t k = 0;
+        while (k < items && !std::equal(x.begin() + long(k * width), x.begin() + long((k + 1) * width), y.begin() + long(c)))
+            ++k;
+        out.push_back(int32_t(k));
+    }
+    return out;
+}
+
+Value intArray(const std::vector<int32_t>& v, size_t width) {
+    Shape shape = width == 1 ? Shape{int32_t(v.size())} : Shape{int32_t(v.size() / width), int32_t(width)};
+    Value z = allocArray(T_INT, int32_t(v.size()), int32_t(shape.size()), shape.data());
+    std::copy(v.begin(), v.end(), intsOf(z));
+    return z;
+}
+
+class ExactSearch : public WorkspaceTest {};
+
+TEST_F(ExactSearch, IntegerItemsNarrowWideAndWhole) {
+    std::mt19937 random(99);
+    struct Case {
+        uint32_t range;
+        size_t width;
+    };
+    // Short ranges go through a table indexed by value, wide ones through the hashed table,
+    // items of several atoms through hashes of their bytes.
+    for (Case test : {Case{50, 1}, Case{4000000000u, 1}, Case{7, 3}, Case{3, 2}}) {
+        for (int round = 0; round < 5; ++round) {
+            std::vector<int32_t> x(600 * test.width), y(500 * test.width);
+            for (int32_t& v : x) v = int32_t(random() % test.range - test.range / 2);
+            for (int32_t& v : y) v = int32_t(random() % test.range - test.range / 2);
+            Value z = indexOf(intArray(x, test.width), intArray(y, test.width), nullptr);
+            ASSERT_NE(z, nullptr);
+            EXPECT_EQ(values(z), bruteIndexOf(x, y, test.width)) << test.range << " " << test.width;
+        }
+    }
+    Value extremes = ints({2147483647, -2147483647 - 1, 0});
+    EXPECT_EQ(values(indexOf(extremes, ints({0, -2147483647 - 1, 2147483647, 5}), nullptr)), Ints({2, 1, 0, 3}));
+}
+
+TEST_F(Grade, RadixOrderMatchesAStableSort) {
+    std::mt19937 random(7);
+    for (uint32_t range : {5u, 3000u, 4000000000u}) {
+        std::vector<int32_t> v(5000);
+        for (int32_t& e : v) e = int32_t(random() % range - range / 2);
+        Value y = intArray(v, 1);
+        std::vector<double> d(v.begin(), v.end());
+        for (size_t i = 0; i < d.size(); i += 7) d[i] = d[i] == 0 ? -0.0 : d[i] / 8;
+        Value fy = floats(d);
+        for (bool down : {false, true}) {
+            Ints expected(v.size()), expectedFloat(v.size());
+            std::iota(expected.begin(), expected.end(), 0);
+            std::iota(expectedFloat.begin(), expectedFloat.end(), 0);
+            std::stable_sort(expected.begin(), expected.end(), [&](int32_t a, int32_t b) {
+                return down ? v[size_t(a)] > v[size_t(b)] : v[size_t(a)] < v[size_t(b)];
+            });
+            std::stable_sort(expectedFloat.begin(), expectedFloat.end(), [&](int32_t a, int32_t b) {
+                return down ? d[size_t(a)] > d[size_t(b)] : d[size_t(a)] < d[size_t(b)];
+            });
+            EXPECT_EQ(values(down ? gradeDown(y, nullptr) : gradeUp(y, nullptr)), expected) << range << down;
+            EXPECT_EQ(values(down ? gradeDown(fy, nullptr) : gradeUp(fy, nullptr)), expectedFloat) << range << down;
+        }
+    }
 }
 
 }  // namespace
