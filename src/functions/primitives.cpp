@@ -28,7 +28,7 @@ const PrimitiveEntry kPrimitives[] = {
     {0x2d, T_VERB,   N, N,                        INF, 0, 0,     0x2d},  // -
     {0x2e, T_CONJ,   N, N,                        0, 0, 0,       0},     // .
     {0x2f, T_ADVERB, N, N,                        0, 0, 0,       0},     // /
-    {0x3a, T_CONJ,   N, N,                        0, 0, 0,       0},     // :
+    {0x3a, T_CONJ,   N, explicitConj,             0, 0, 0,       0},     // :
     {0x3b, T_VERB,   N, N,                        INF, INF, INF, 0},     // ;
     {0x3c, T_VERB,   box, N,                        INF, 0, 0,     0x3e},  // <
     {0x3d, T_VERB,   N, N,                        INF, 0, 0,     0},     // =
