@@ -1,5 +1,5 @@
-// Services of families 2 (workspace files), 3 (binary images), 5 (representations) and 128
-// (matrix services) whose bodies are not linked in yet: each answers "nonce error".
+// Services of families 2 (workspace files), 3 (binary images) and 5 (representations)
+// whose bodies are not linked in yet: each answers "nonce error".
 #include "host/foreign_services.h"
 #include "session/errors.h"
 
@@ -30,5 +30,3 @@ Value boxedRepService(Value y, Value self) { return notYetMonad(y, self); }
 Value linearRepService(Value y, Value self) { return notYetMonad(y, self); }
 Value treeRepService(Value y, Value self) { return notYetMonad(y, self); }
 
-Value qrDecomposeService(Value y, Value self) { return notYetMonad(y, self); }
-Value triangularInverseService(Value y, Value self) { return notYetMonad(y, self); }

@@ -44,15 +44,24 @@ Value evaluateSentence(int32_t n, const char* bytes) {
     return parseSentence(queue);
 }
 
+namespace {
+
+void writeErrorMessage() {
+    const char* message = errorMessage(session.errorCode);
+    if (!message) return;
+    writeDirect(message);
+    writeDirect("\n");
+}
+
+}  // namespace
+
+// Prints the error of the line, or its result; an error raised while the result is displayed
+// (a named verb whose name has lost its value) is reported too rather than lost.
 void reportOutcome(Value result) {
     if (session.errorCode != 0) {
-        const char* message = errorMessage(session.errorCode);
-        if (message) {
-            writeDirect(message);
-            writeDirect("\n");
-        }
-    } else if (!session.noDisplay) {
-        (void)displayValue(result);
+        writeErrorMessage();
+    } else if (!session.noDisplay && !displayValue(result) && session.errorCode != 0) {
+        writeErrorMessage();
     }
 }
 

@@ -12,6 +12,7 @@
 #include "session/state.h"
 #include "scalar/atomic.h"
 #include "structural/matrix.h"
+#include "host/foreign_services.h"
 
 namespace {
 
@@ -306,4 +307,15 @@ Value triangularInverse(Value r) {
     };
     Value z = m->type == T_COMPLEX ? build(Complex{}) : build(0.0);
     return scope.keep(z);
+}
+
+// 128!:0 and 128!:1, at rank 2.
+Value qrDecomposeService(Value y, Value self) {
+    APPLY_MONAD_AT_RANK(y, self, 2, qrDecomposeService);
+    return qrDecompose(y);
+}
+
+Value triangularInverseService(Value y, Value self) {
+    APPLY_MONAD_AT_RANK(y, self, 2, triangularInverseService);
+    return triangularInverse(y);
 }

@@ -16,24 +16,14 @@
 #include "functions/primitives.h"
 #include "session/errors.h"
 #include "session/state.h"
+#include "workspace_environment.h"
 
 namespace {
 
 using Rows = std::vector<std::string>;
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
-class FormatTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        clearError();
-        mark_ = tempMark();
-    }
-    void TearDown() override {
-        releaseTo(mark_);
-        clearError();
-    }
-    int32_t mark_ = 0;
-};
+using FormatTest = WorkspaceTest;
 
 Value shaped(uint32_t type, std::vector<int32_t> shape) {
     int32_t count = 1;

@@ -1,0 +1,134 @@
+// The verbs + - * % and the monads built on them (conjugate, negate, signum, reciprocal,
+// increment, decrement, double, square, halve, not).
+// Fast paths: boolean + - * on bytes; integer + - in 32 bits with an overflow flag and * in
+// double, both falling back to a floating result only when a value leaves the 32-bit range;
+// monads that are dyads with a constant reuse the constant scalar for every atom.
+#include <cmath>
+#include "arrays/constructors.h"
+#include "functions/primitive_entries.h"
+#include "scalar/atomic.h"
+#include "scalar/atomic_loops.h"
+#include "scalar/complex_ops.h"
+#include "session/state.h"
+
+using namespace scalar;
+
+namespace {
+
+// Integer sums and differences in 32 bits; the flag records a wrapped result, and then the
+// whole result is computed again as floating.
+template <bool Subtract>
+Value integerSumOrDifference(Value x, Value y) {
+    bool outside = false;
+    Value z = runDyad<int32_t, int32_t, int32_t>(x, y, [&outside](int32_t a, int32_t b) {
+        uint32_t r = Subtract ? uint32_t(a) - uint32_t(b) : uint32_t(a) + uint32_t(b);
+        uint32_t wrapped = Subtract ? (uint32_t(a) ^ uint32_t(b)) & (uint32_t(a) ^ r)
+                                    : (uint32_t(a) ^ r) & (uint32_t(b) ^ r);
+        outside |= (wrapped >> 31) != 0;
+        return int32_t(r);
+    });
+    if (!z || !outside) return z;
+    return runDyad<int32_t, double, double>(x, y, [](double a, double b) { return Subtract ? a - b : a + b; });
+}
+
+double floatQuotient(double a, double b) {
+    if (b != 0) return a / b;
+    return a != 0 ? a * INFINITY : 0.0;
+}
+
+}  // namespace
+
+Value plus(Value x, Value y, Value) {
+    switch (numericCommonType(x, y, T_BOOL)) {
+    case T_BOOL:
+        return runDyad<uint8_t, int32_t, int32_t>(x, y, [](int32_t a, int32_t b) { return a + b; });
+    case T_INT: return integerSumOrDifference<false>(x, y);
+    case T_FLOAT: return runDyad<double, double, double>(x, y, [](double a, double b) { return a + b; });
+    case T_COMPLEX: return runDyad<Complex, Complex, Complex>(x, y, complexSum);
+    default: return nullptr;
+    }
+}
+
+Value minus(Value x, Value y, Value) {
+    switch (numericCommonType(x, y, T_BOOL)) {
+    case T_BOOL:
+        return runDyad<uint8_t, int32_t, int32_t>(x, y, [](int32_t a, int32_t b) { return a - b; });
+    case T_INT: return integerSumOrDifference<true>(x, y);
+    case T_FLOAT: return runDyad<double, double, double>(x, y, [](double a, double b) { return a - b; });
+    case T_COMPLEX: return runDyad<Complex, Complex, Complex>(x, y, complexDifference);
+    default: return nullptr;
+    }
+}
+
+Value multiply(Value x, Value y, Value) {
+    switch (numericCommonType(x, y, T_BOOL)) {
+    case T_BOOL:
+        return runDyad<uint8_t, uint8_t, uint8_t>(x, y, [](uint8_t a, uint8_t b) { return uint8_t(a & b); });
+    case T_INT:
+        return runDyadDemoted<int32_t, double>(x, y, [](double a, double b) { return a * b; });
+    case T_FLOAT:
+        return runDyad<double, double, double>(
+            x, y, [](double a, double b) { return a == 0 || b == 0 ? 0.0 : a * b; });
+    case T_COMPLEX: return runDyad<Complex, Complex, Complex>(x, y, complexProduct);
+    default: return nullptr;
+    }
+}
+
+// Booleans divide as booleans unless some 1 meets a 0; then the division is an integer one.
+Value divide(Value x, Value y, Value) {
+    switch (numericCommonType(x, y, T_BOOL)) {
+    case T_BOOL: {
+        bool agreed = false;
+        bool byZero = anyPair<uint8_t, uint8_t>(x, y, [](uint8_t a, uint8_t b) { return a > b; }, agreed);
+        if (!agreed) return nullptr;
+        if (!byZero)
+            return runDyad<uint8_t, uint8_t, uint8_t>(x, y, [](uint8_t a, uint8_t b) { return uint8_t(a & b); });
+        return runDyad<uint8_t, double, double>(x, y, floatQuotient);
+    }
+    case T_INT: return runDyad<int32_t, double, double>(x, y, floatQuotient);
+    case T_FLOAT: return runDyad<double, double, double>(x, y, floatQuotient);
+    case T_COMPLEX: return runDyad<Complex, Complex, Complex>(x, y, complexQuotient);
+    default: return nullptr;
+    }
+}
+
+Value conjugate(Value y, Value) {
+    switch (numericMonadType(y, T_BOOL)) {
+    case T_BOOL: case T_INT: case T_FLOAT: return copyArray(y);
+    case T_COMPLEX: return runMonad<Complex, Complex, Complex>(y, conjugateOf);
+    default: return nullptr;
+    }
+}
+
+Value negate(Value y, Value self) { return minus(constants.zero, y, self); }
+
+Value signum(Value y, Value) {
+    double tolerance = session.comparisonTolerance;
+    switch (numericMonadType(y, T_BOOL)) {
+    case T_BOOL: return copyArray(y);
+    case T_INT:
+        return runMonad<int32_t, int32_t, int32_t>(y, [](int32_t a) { return int32_t(a > 0) - int32_t(a < 0); });
+    case T_FLOAT:
+        return runMonad<double, double, int32_t>(y, [tolerance](double a) {
+            return std::fabs(a) <= tolerance ? 0 : int32_t(a > 0) - int32_t(a < 0);
+        });
+    case T_COMPLEX:
+        return runMonad<Complex, Complex, Complex>(y, [tolerance](Complex a) {
+            return complexMagnitude(a) <= tolerance ? COMPLEX_ZERO : complexDirection(a);
+        });
+    default: return nullptr;
+    }
+}
+
+Value reciprocal(Value y, Value self) { return divide(constants.one, y, self); }
+Value increment(Value y, Value self) { return plus(constants.one, y, self); }
+Value decrement(Value y, Value self) { return minus(y, constants.one, self); }
+Value doubleVerb(Value y, Value self) { return plus(y, y, self); }
+Value square(Value y, Value self) { return multiply(y, y, self); }
+Value halve(Value y, Value self) { return divide(y, constants.two, self); }
+
+Value notVerb(Value y, Value self) {
+    if (!y) return nullptr;
+    if (y->type == T_BOOL) return equal(constants.zero, y, self);
+    return minus(constants.one, y, self);
+}

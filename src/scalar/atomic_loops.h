@@ -1,0 +1,196 @@
+// Whole-array loops of the scalar verbs: templates over the element operation, the storage
+// types of the two arguments and the type the operation computes in. The short argument is
+// walked again for every repetition along the long one, never expanded into a copy; each loop
+// body is a plain indexed loop the compiler can vectorise.
+#pragma once
+#include <cstddef>
+#include <type_traits>
+#include "arrays/workspace.h"
+#include "session/errors.h"
+
+namespace scalar {
+
+// The element storage of each type code, and back.
+template <class S> constexpr uint32_t typeCodeOf = 0;
+template <> inline constexpr uint32_t typeCodeOf<uint8_t> = T_BOOL;
+template <> inline constexpr uint32_t typeCodeOf<int32_t> = T_INT;
+template <> inline constexpr uint32_t typeCodeOf<double> = T_FLOAT;
+template <> inline constexpr uint32_t typeCodeOf<Complex> = T_COMPLEX;
+template <> inline constexpr uint32_t typeCodeOf<Value> = T_BOX;
+
+// Position of a storage type in the numeric order boolean < integer < floating < complex.
+template <class S> constexpr int levelOf = -1;
+template <> inline constexpr int levelOf<uint8_t> = 0;
+template <> inline constexpr int levelOf<int32_t> = 1;
+template <> inline constexpr int levelOf<double> = 2;
+template <> inline constexpr int levelOf<Complex> = 3;
+
+// Exact upward conversion of one atom to the type an operation computes in.
+template <class C, class S>
+inline C widen(S s) {
+    if constexpr (std::is_same_v<C, S>) return s;
+    else if constexpr (std::is_same_v<C, Complex>) return Complex{double(s), 0.0};
+    else return C(s);
+}
+
+// How two arguments agree: the short one (smaller or equal rank, the left one on a tie) has a
+// shape that ends the long one's shape; its atoms repeat `repeat` times along the long one.
+struct Agreement {
+    Value longArg;
+    int32_t shortCount;
+    int32_t repeat;
+    bool shortIsLeft;
+};
+
+// Fills g, or signals "length error" and returns false.
+[[nodiscard]] bool agree(Value x, Value y, Agreement& g);
+
+// The type a scalar verb computes in: the largest of the arguments' types and minType, where an
+// empty argument takes no part (both empty: minType, at least boolean). Nothing is converted:
+// the loops below widen atoms as they read them. 0 for a null argument, or after "domain error"
+// for a non-empty argument that is not numeric.
+[[nodiscard]] uint32_t numericCommonType(Value x, Value y, uint32_t minType);
+[[nodiscard]] uint32_t numericMonadType(Value y, uint32_t minType);
+// A complex argument converted to floating ("domain error" when an imaginary part is not
+// negligible); any other argument is returned as it is.
+[[nodiscard]] Value realUnlessComplex(Value a);
+
+// Calls f with the data of a typed as its own storage, for arguments whose type is at most S
+// in the numeric order (or is S itself). An empty argument is handed over as S: no atom is read.
+template <class S, class F>
+inline void withData(Value a, F&& f) {
+    if (a->count != 0 && a->type != typeCodeOf<S>) {
+        switch (a->type) {
+        case T_BOOL:
+            if constexpr (levelOf<S> > 0) return f(static_cast<const uint8_t*>(bytesOf(a)));
+            break;
+        case T_INT:
+            if constexpr (levelOf<S> > 1) return f(static_cast<const int32_t*>(intsOf(a)));
+            break;
+        case T_FLOAT:
+            if constexpr (levelOf<S> > 2) return f(static_cast<const double*>(floatsOf(a)));
+            break;
+        default: break;
+        }
+    }
+    f(static_cast<const S*>(dataAs<S>(a)));
+}
+
+// z[k] = op(x atom, y atom) over the agreed arguments, in the compute type C.
+template <class C, class R, class A, class B, class Op>
+inline void dyadKernel(R* __restrict z, const A* __restrict x, const B* __restrict y, const Agreement& g,
+                       Op& op) {
+    const size_t ns = size_t(g.shortCount), rep = size_t(g.repeat);
+    if (ns == 0 || rep == 0) return;
+    if (ns == 1) {
+        if (g.shortIsLeft) {
+            const C a = widen<C>(x[0]);
+            for (size_t i = 0; i < rep; ++i) z[i] = op(a, widen<C>(y[i]));
+        } else {
+            const C b = widen<C>(y[0]);
+            for (size_t i = 0; i < rep; ++i) z[i] = op(widen<C>(x[i]), b);
+        }
+        return;
+    }
+    if (rep == 1) {
+        for (size_t i = 0; i < ns; ++i) z[i] = op(widen<C>(x[i]), widen<C>(y[i]));
+        return;
+    }
+    for (size_t r = 0; r < rep; ++r) {
+        R* __restrict zr = z + r * ns;
+        if (g.shortIsLeft) {
+            const B* __restrict yr = y + r * ns;
+            for (size_t j = 0; j < ns; ++j) zr[j] = op(widen<C>(x[j]), widen<C>(yr[j]));
+        } else {
+            const A* __restrict xr = x + r * ns;
+            for (size_t j = 0; j < ns; ++j) zr[j] = op(widen<C>(xr[j]), widen<C>(y[j]));
+        }
+    }
+}
+
+// True when pred(x atom, y atom) holds for some pair; stops at the first.
+template <class C, class A, class B, class Pred>
+inline bool anyPairKernel(const A* x, const B* y, const Agreement& g, Pred& pred) {
+    const size_t ns = size_t(g.shortCount), rep = size_t(g.repeat);
+    for (size_t r = 0; r < rep; ++r) {
+        const A* xr = g.shortIsLeft ? x : x + r * ns;
+        const B* yr = g.shortIsLeft ? y + r * ns : y;
+        bool hit = false;
+        for (size_t j = 0; j < ns; ++j) hit |= pred(widen<C>(xr[j]), widen<C>(yr[j]));
+        if (hit) return true;
+    }
+    return false;
+}
+
+// The dyad of an element operation: arguments of storage at most S, computed in C, results
+// of storage R. Null after "length error", an allocation failure or an error the operation
+// signalled.
+template <class S, class C, class R, class Op>
+[[nodiscard]] inline Value runDyad(Value x, Value y, Op op) {
+    Agreement g;
+    if (!agree(x, y, g)) return nullptr;
+    Value z = allocArray(typeCodeOf<R>, g.longArg->count, g.longArg->rank, shapeData(g.longArg));
+    if (!z) return nullptr;
+    R* out = dataAs<R>(z);
+    withData<S>(x, [&](auto xp) { withData<S>(y, [&](auto yp) { dyadKernel<C>(out, xp, yp, g, op); }); });
+    return errorPending() ? nullptr : z;
+}
+
+// Whether pred holds for some pair of agreed atoms ("length error" leaves ok false).
+template <class S, class C, class Pred>
+[[nodiscard]] inline bool anyPair(Value x, Value y, Pred pred, bool& ok) {
+    Agreement g;
+    ok = agree(x, y, g);
+    if (!ok) return false;
+    bool hit = false;
+    withData<S>(x, [&](auto xp) { withData<S>(y, [&](auto yp) { hit = anyPairKernel<C>(xp, yp, g, pred); }); });
+    return hit;
+}
+
+// z[i] = op(y atom) in the compute type C.
+template <class C, class R, class A, class Op>
+inline void monadKernel(R* __restrict z, const A* __restrict y, size_t n, Op& op) {
+    for (size_t i = 0; i < n; ++i) z[i] = op(widen<C>(y[i]));
+}
+
+template <class S, class C, class R, class Op>
+[[nodiscard]] inline Value runMonad(Value y, Op op) {
+    Value z = allocArray(typeCodeOf<R>, y->count, y->rank, shapeData(y));
+    if (!z) return nullptr;
+    R* out = dataAs<R>(z);
+    withData<S>(y, [&](auto yp) { monadKernel<C>(out, yp, size_t(y->count), op); });
+    return errorPending() ? nullptr : z;
+}
+
+// Integer results computed exactly in a wider form: op returns the exact result as a double
+// (or as a 64-bit integer). The result is integer when every value fits in 32 bits; otherwise
+// the same operation fills a floating array. This is demoteToInteger fused into the loop.
+constexpr double INT32_LOW = -2147483648.0;
+constexpr double INT32_HIGH = 2147483647.0;
+
+template <class T>
+inline int32_t clampToInt32(T v, bool& outside) {
+    bool inside = v >= T(INT32_LOW) && v <= T(INT32_HIGH);
+    outside |= !inside;
+    T clamped = v >= T(INT32_LOW) ? v : T(INT32_LOW);
+    clamped = clamped <= T(INT32_HIGH) ? clamped : T(INT32_HIGH);
+    return int32_t(clamped);
+}
+
+template <class S, class C, class Op>
+[[nodiscard]] inline Value runDyadDemoted(Value x, Value y, Op op) {
+    bool outside = false;
+    Value z = runDyad<S, C, int32_t>(x, y, [&outside, &op](C a, C b) { return clampToInt32(op(a, b), outside); });
+    if (!z || !outside) return z;
+    return runDyad<S, C, double>(x, y, [&op](C a, C b) { return double(op(a, b)); });
+}
+
+template <class S, class C, class Op>
+[[nodiscard]] inline Value runMonadDemoted(Value y, Op op) {
+    bool outside = false;
+    Value z = runMonad<S, C, int32_t>(y, [&outside, &op](C a) { return clampToInt32(op(a), outside); });
+    if (!z || !outside) return z;
+    return runMonad<S, C, double>(y, [&op](C a) { return double(op(a)); });
+}
+
+}  // namespace scalar
