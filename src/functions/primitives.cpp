@@ -28,7 +28,7 @@ const PrimitiveEntry kPrimitives[] = {
     {0x2d, T_VERB,  negate, minus,                INF, 0, 0,     0x2d},  // -
     {0x2e, T_CONJ,  N, N,                         0, 0, 0,       0},     // .
     {0x2f, T_ADVERB,N, N,                         0, 0, 0,       0},     // /
-    {0x3a, T_CONJ,  N, explicitConj,0, 0, 0,       0},     // :
+    {0x3a, T_CONJ,  N, explicitConj,              0, 0, 0,       0},     // :
     {0x3b, T_VERB,  raze, linkVerb,               INF, INF, INF, 0},     // ;
     {0x3c, T_VERB,  box, lessThan,                INF, 0, 0,     0x3e},  // <
     {0x3d, T_VERB,  N, equal,                     INF, 0, 0,     0},     // =
