@@ -26,9 +26,9 @@ const PrimitiveEntry kPrimitives[] = {
     {0x2b, T_VERB,  conjugate, plus,              INF, 0, 0,     0x2b},  // +
     {0x2c, T_VERB,  ravel, append,                INF, INF, INF, 0},     // ,
     {0x2d, T_VERB,  negate, minus,                INF, 0, 0,     0x2d},  // -
-    {0x2e, T_CONJ,  N, dotConj,                   0, 0, 0,       0},     // .
-    {0x2f, T_ADVERB,insertAdverb, N,              0, 0, 0,       0},     // /
-    {0x3a, T_CONJ,  N, N,                         0, 0, 0,       0},     // :
+    {0x2e, T_CONJ,   N, dotConj,                   0, 0, 0,       0},     // .
+    {0x2f, T_ADVERB, insertAdverb, N,              0, 0, 0,       0},     // /
+    {0x3a, T_CONJ,   N, explicitConj,              0, 0, 0,       0},     // :
     {0x3b, T_VERB,  raze, linkVerb,               INF, INF, INF, 0},     // ;
     {0x3c, T_VERB,  box, lessThan,                INF, 0, 0,     0x3e},  // <
     {0x3d, T_VERB,  selfClassify, equal,          INF, 0, 0,     0},     // =
