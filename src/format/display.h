@@ -10,3 +10,19 @@
 [[nodiscard]] Value toTable(Value t);
 // The picture of a non-empty boxed array.
 [[nodiscard]] Value formatBoxed(Value y);
+// Row heights and column widths of a boxed array of tables: a boxed list (heights; widths).
+[[nodiscard]] Value boxLayout(Value b);
+
+// Rule kinds of drawRule: top, separator, bottom, and the content line between rules.
+constexpr int32_t RULE_TOP = 0;
+constexpr int32_t RULE_SEPARATOR = 3;
+constexpr int32_t RULE_BOTTOM = 6;
+constexpr int32_t RULE_CONTENT = 9;
+// Writes one picture line of 1 + (sum of widths) characters at destination.
+void drawRule(int32_t kind, Value widths, char* destination);
+
+// Blank lines printed before plane k (k > 0) of a literal array of the given rank and shape.
+int32_t blankLinesBefore(int64_t k, int32_t rank, const int32_t* shape);
+
+// The picture of a verb, adverb or conjunction, drawn from its boxed representation.
+[[nodiscard]] Value functionPicture(Value fn);

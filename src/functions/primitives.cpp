@@ -57,7 +57,7 @@ const PrimitiveEntry kPrimitives[] = {
     {0x8b, T_VERB,   N, N,                        INF, 0, 0,     0x8f},  // *:
     {0x8c, T_VERB,   N, N,                        INF, INF, INF, 0x8c},  // -.
     {0x8d, T_VERB,   N, N,                        INF, INF, INF, 0x89},  // -:
-    {0x8e, T_VERB,   N, N,                        2, INF, 2,     0x8e},  // %.
+    {0x8e, T_VERB,   matrixInverse, matrixDivide, 2, INF, 2,   0x8e},  // %.
     {0x8f, T_VERB,   N, N,                        INF, 0, 0,     0x8b},  // %:
     {0x90, T_VERB,   N, N,                        INF, 0, 0,     0x5e},  // ^.
     {0x91, T_CONJ,   N, N,                        0, 0, 0,       0},     // ^:
@@ -90,11 +90,11 @@ const PrimitiveEntry kPrimitives[] = {
     {0xaf, T_VERB,   N, N,                        INF, 0, 0,     0},     // }:
     {0xb1, T_CONJ,   N, N,                        0, 0, 0,       0},     // `:
     {0xb2, T_VERB,   executeMonad, executeDyad,   1, 1, 1,       0xb3},  // ".
-    {0xb3, T_VERB,   N, N,                        INF, 1, 1,     0xb2},  // ":
+    {0xb3, T_VERB,   formatMonad, formatDyad,     INF, 1, 1,     0xb2},  // ":
     {0xb4, T_CONJ,   N, N,                        0, 0, 0,       0},     // &.
     {0xb5, T_CONJ,   N, N,                        0, 0, 0,       0},     // &:
     {0xb6, T_CONJ,   N, N,                        0, 0, 0,       0},     // !.
-    {0xb7, T_CONJ,   N, N,                        0, 0, 0,       0},     // !:
+    {0xb7, T_CONJ,   N, foreignConj,              0, 0, 0,       0},     // !:
     {0xc0, NOUN_CLASS, N, N,                      0, 0, 0,       0},     // a.
     {0xc1, T_VERB,   N, N,                        1, 0, INF,     0},     // A.
     {0xc2, T_ADVERB, N, N,                        0, 0, 0,       0},     // b.

@@ -8,6 +8,11 @@ bool initialiseWorkspace();
 // Executes one line (NUL-terminated) as a sentence: the result, the mark value for an empty
 // line, or null with the error pending.
 [[nodiscard]] Value executeLine(const char* text);
+// Forms the words of n bytes and parses them, without touching the error code or the
+// temporaries: the part of executeLine that scripts share, since they run inside a sentence.
+[[nodiscard]] Value evaluateSentence(int32_t n, const char* bytes);
+// The time of day in seconds, the clock of the start time.
+double sessionClockSeconds();
 // The interactive loop; returns the exit status.
 int runSession();
 

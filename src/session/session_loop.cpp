@@ -1,5 +1,6 @@
 // The interactive loop: prompt, read a line, execute it, show its result or its error.
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include "arrays/constructors.h"
 #include "format/display.h"
@@ -33,21 +34,34 @@ Value executeLine(const char* text) {
     clearError();
     counters.sentenceHighWater = counters.bytesInUse;
     releaseTo(session.sessionBaseMark);
-    Value queue = formWords(charListFromC(text));
+    return evaluateSentence(int32_t(std::strlen(text)), text);
+}
+
+Value evaluateSentence(int32_t n, const char* bytes) {
+    Value queue = formWords(charList(n, bytes));
     if (!queue) return nullptr;
     if (boxesOf(queue)[1]->type == T_MARK) return constants.mark;
     return parseSentence(queue);
 }
 
+namespace {
+
+void writeErrorMessage() {
+    const char* message = errorMessage(session.errorCode);
+    if (!message) return;
+    writeDirect(message);
+    writeDirect("\n");
+}
+
+}  // namespace
+
+// Prints the error of the line, or its result; an error raised while the result is displayed
+// (a named verb whose name has lost its value) is reported too rather than lost.
 void reportOutcome(Value result) {
     if (session.errorCode != 0) {
-        const char* message = errorMessage(session.errorCode);
-        if (message) {
-            writeDirect(message);
-            writeDirect("\n");
-        }
-    } else if (!session.noDisplay) {
-        (void)displayValue(result);
+        writeErrorMessage();
+    } else if (!session.noDisplay && !displayValue(result) && session.errorCode != 0) {
+        writeErrorMessage();
     }
 }
 

@@ -1,0 +1,178 @@
+// The atom writers (boolean, integer, floating, complex) and the column layout of the format
+// monad for numeric arrays. Fast paths: booleans skip the width scan and the text cells (every
+// boolean text is one character); other types format each atom once into a fixed-size cell.
+#include "format/number_format.h"
+#include <cstdio>
+#include <cstring>
+#include "arrays/constructors.h"
+#include "format/scratch_buffer.h"
+#include "session/state.h"
+
+namespace {
+
+constexpr int32_t kMinPrecision = 1;
+constexpr int32_t kMaxPrecision = 20;
+
+int32_t printDigits() {
+    int32_t p = session.printPrecision;
+    return p < kMinPrecision ? kMinPrecision : p > kMaxPrecision ? kMaxPrecision : p;
+}
+
+// The text of one double into a cell of at least FLOAT_CELL bytes; returns its end.
+char* writeFloat(char* destination, double d) {
+    if (d == 0) d = 0;  // negative zero shows no sign
+    char host[48];
+    std::snprintf(host, sizeof host, "%.*g", printDigits(), d);
+    const char* s = host;
+    char* out = destination;
+    bool negative = *s == '-';
+    if (negative) *out++ = '_';
+    if (*s == '-' || *s == '+') ++s;
+    if (*s == 'i' || *s == 'I') {
+        std::strcpy(destination, negative ? "__" : "_");
+        return destination + std::strlen(destination);
+    }
+    if (*s == 'n' || *s == 'N') {
+        std::strcpy(destination, "_.");
+        return destination + 2;
+    }
+    if (*s == '.') *out++ = '0';
+    std::strcpy(out, s);
+    cleanExponent(destination, false);
+    return destination + std::strlen(destination);
+}
+
+// Booleans: every text is one character, so columns are one wide and two apart.
+Value formatBooleanTable(Value y, Value z, int32_t rows, int32_t columns) {
+    const uint8_t* atoms = bytesOf(y);
+    char* out = charsOf(z);
+    std::memset(out, ' ', size_t(z->count));
+    for (int32_t r = 0; r < rows; ++r, out += 2 * columns - 1)
+        for (int32_t j = 0; j < columns; ++j) out[2 * j] = *atoms++ ? '1' : '0';
+    return z;
+}
+
+// The literal result: y's shape with the last axis replaced by the line length, a scalar a list.
+Value allocTextTable(Value y, int32_t rows, int32_t lineLength) {
+    int32_t rank = y->rank ? y->rank : 1;
+    int32_t shape[MAX_RANK];
+    if (y->rank) std::memcpy(shape, shapeData(y), sizeof(int32_t) * size_t(y->rank));
+    shape[rank - 1] = lineLength;
+    return allocArray(T_CHAR, rows * lineLength, rank, shape);
+}
+
+// Working space of the column layout: one text cell per atom and its length.
+struct CellTexts {
+    int32_t* columnEnd;
+    char* cells;
+    uint8_t* lengths;
+    int32_t cellSize;
+    int32_t rows;
+    int32_t columns;
+};
+
+// Formats every atom into its cell and finds where each column ends (the widest text of the
+// column in any row of any plane, one blank between columns); returns the line length.
+int32_t writeCells(Value y, AtomWriter writer, CellTexts& t) {
+    const char* atoms = dataOf(y);
+    size_t stride = size_t(storedElementSize(y->type));
+    for (int32_t j = 0; j < t.columns; ++j) t.columnEnd[j] = 1;
+    for (int32_t r = 0, i = 0; r < t.rows; ++r) {
+        for (int32_t j = 0; j < t.columns; ++j, ++i) {
+            char* cell = t.cells + size_t(i) * size_t(t.cellSize);
+            writer(cell, atoms + size_t(i) * stride);
+            int32_t length = int32_t(std::strlen(cell));
+            t.lengths[i] = uint8_t(length);
+            if (length > t.columnEnd[j]) t.columnEnd[j] = length;
+        }
+    }
+    int32_t position = 0;
+    for (int32_t j = 0; j < t.columns; ++j) {
+        position += t.columnEnd[j];
+        t.columnEnd[j] = position++;
+    }
+    return t.columnEnd[t.columns - 1];
+}
+
+// Each text right-aligned in its column: it ends on the column's last character.
+void placeCells(const CellTexts& t, char* out, int32_t lineLength) {
+    std::memset(out, ' ', size_t(t.rows) * size_t(lineLength));
+    for (int32_t r = 0, i = 0; r < t.rows; ++r, out += lineLength)
+        for (int32_t j = 0; j < t.columns; ++j, ++i)
+            std::memcpy(out + t.columnEnd[j] - t.lengths[i], t.cells + size_t(i) * size_t(t.cellSize), t.lengths[i]);
+}
+
+}  // namespace
+
+int32_t cleanExponent(char* text, bool keepZero) {
+    char* e = std::strchr(text, 'e');
+    if (!e) return 0;
+    char* p = e + 1;
+    if (*p == '-') *p++ = '_';
+    char* q = p;
+    while (*q == '0' || *q == '+') ++q;
+    bool zerosOnly = q > p && !(*q >= '0' && *q <= '9');
+    if (keepZero && zerosOnly) *p++ = '0';
+    int32_t removed = int32_t(q - p);
+    if (removed > 0) std::memmove(p, q, std::strlen(q) + 1);
+    return removed;
+}
+
+void formatBooleanAtom(char* destination, const void* atom) {
+    destination[0] = *static_cast<const uint8_t*>(atom) ? '1' : '0';
+    destination[1] = 0;
+}
+
+// The digits of "%d" with "_" for the minus sign, without the host's format parsing.
+void formatIntegerAtom(char* destination, const void* atom) {
+    int32_t v;
+    std::memcpy(&v, atom, sizeof v);
+    uint32_t magnitude = v < 0 ? 0u - uint32_t(v) : uint32_t(v);
+    char digits[10];
+    int32_t n = 0;
+    do {
+        digits[n++] = char('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    char* out = destination;
+    if (v < 0) *out++ = '_';
+    while (n > 0) *out++ = digits[--n];
+    *out = 0;
+}
+
+void formatFloatAtom(char* destination, const void* atom) {
+    double d;
+    std::memcpy(&d, atom, sizeof d);
+    writeFloat(destination, d);
+}
+
+void formatComplexAtom(char* destination, const void* atom) {
+    Complex c;
+    std::memcpy(&c, atom, sizeof c);
+    char* end = writeFloat(destination, c.re);
+    if (c.im == 0) return;
+    *end++ = 'j';
+    writeFloat(end, c.im);
+}
+
+Value formatNumericTable(Value y, int32_t cellSize, AtomWriter writer) {
+    int32_t n = y->count;
+    int32_t columns = y->rank ? shapeData(y)[y->rank - 1] : 1;
+    if (n == 0 || columns == 0) return allocShaped(T_CHAR, y);
+    int32_t rows = n / columns;
+    if (y->type == T_BOOL) {
+        Value z = allocTextTable(y, rows, 2 * columns - 1);
+        return z ? formatBooleanTable(y, z, rows, columns) : nullptr;
+    }
+    // End offset of each column within a line, then the text cells, then their lengths.
+    size_t cellBytes = size_t(n) * size_t(cellSize);
+    ScratchBuffer scratch(sizeof(int32_t) * size_t(columns) + cellBytes + size_t(n));
+    if (!scratch.ok()) return nullptr;
+    CellTexts texts{reinterpret_cast<int32_t*>(scratch.data()), scratch.data() + sizeof(int32_t) * size_t(columns),
+                    nullptr, cellSize, rows, columns};
+    texts.lengths = reinterpret_cast<uint8_t*>(texts.cells + cellBytes);
+    int32_t lineLength = writeCells(y, writer, texts);
+    Value z = allocTextTable(y, rows, lineLength);
+    if (z) placeCells(texts, charsOf(z), lineLength);
+    return z;
+}

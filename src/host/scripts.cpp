@@ -1,0 +1,165 @@
+// Family 0 of m!:n, scripts: 0!:2 and 0!:3 run a text file (or the console) line by line with or
+// without display, optionally writing a log; "profile.qs" runs once, before the first script's
+// own lines; 0!:55 ends the session. Each script level saves and restores screen flag, input and log.
+#include "host/scripts.h"
+#include <cstdio>
+#include <cstdlib>
+#include "arrays/constructors.h"
+#include "format/display.h"
+#include "functions/rank.h"
+#include "host/files.h"
+#include "host/foreign_services.h"
+#include "session/console.h"
+#include "session/errors.h"
+#include "session/session.h"
+#include "session/state.h"
+#include "words/parser.h"
+
+namespace {
+
+constexpr char kStartupScript[] = "profile.qs";
+constexpr char kEndOfTransmission = 4;
+
+FILE* scriptStream() { return session.scriptInput ? session.scriptInput : stdin; }
+
+[[noreturn]] void endSession() {
+    if (session.logFile) std::fclose(session.logFile);
+    session.logFile = nullptr;
+    flushOutput();
+    std::exit(0);
+}
+
+void echoLine(const std::string& line, bool fromConsole) {
+    if (fromConsole) {
+        if (!session.logFile) return;
+        std::fwrite(line.data(), 1, line.size(), session.logFile);
+        std::fputc('\n', session.logFile);
+        return;
+    }
+    size_t start = line.find_first_not_of(' ');
+    writeTextUnmarked(start == std::string::npos ? "" : line.c_str() + start);
+    writeChar('\n');
+}
+
+// One line as a sentence of its own: its result displayed unless it was an assignment, its
+// error dropped without a message, its temporaries released.
+void runScriptLine(const std::string& line) {
+    int32_t mark = tempMark();
+    counters.sentenceHighWater = counters.bytesInUse;
+    Value result = evaluateSentence(int32_t(line.size()), line.data());
+    if (result && !errorPending() && !session.noDisplay) (void)displayValue(result);
+    clearError();
+    releaseTo(mark);
+}
+
+void runLineLoop();
+
+// Runs an open script (null: the console) with the screen flag and log given, then restores
+// everything this level changed. The script and the log are closed here.
+void runScriptStream(FILE* script, FILE* log, bool display) {
+    const bool savedScreen = session.screenOutput;
+    FILE* const savedInput = session.scriptInput;
+    FILE* const savedLog = session.logFile;
+    const bool savedNoDisplay = session.noDisplay;
+    session.screenOutput = display;
+    session.scriptInput = script;
+    session.logFile = log;
+    runLineLoop();
+    writeChar('\n');
+    if (script) std::fclose(script);
+    if (log) std::fclose(log);
+    session.screenOutput = savedScreen;
+    session.scriptInput = savedInput;
+    session.logFile = savedLog;
+    session.noDisplay = savedNoDisplay;
+}
+
+void serveStartupScript() {
+    session.startupScriptPending = false;
+    FILE* profile = std::fopen(kStartupScript, "r");
+    if (profile) runScriptStream(profile, nullptr, true);
+}
+
+void runLineLoop() {
+    if (session.startupScriptPending) serveStartupScript();
+    std::string line;
+    for (;;) {
+        writeTextUnmarked(session.echoPrefix);
+        if (!readScriptLine(line)) break;
+        if (!line.empty() && line.back() == kEndOfTransmission) endSession();
+        runScriptLine(line);
+    }
+}
+
+// A script or log name: the boxed text, where an empty name stands for the console.
+bool scriptNameOf(Value y, std::string& name) {
+    if (y->type != T_BOX) {
+        signalError(E_DOMAIN);
+        return false;
+    }
+    name.clear();
+    Value text = boxesOf(y)[0];
+    return text->count == 0 || fileNameFromText(text, name);
+}
+
+// 0!:2 and 0!:3: y the script, x (or null) the log.
+Value runScript(Value x, Value y, bool display) {
+    std::string scriptName, logName;
+    if (!scriptNameOf(y, scriptName) || (x && !scriptNameOf(x, logName))) return nullptr;
+    FILE* script = nullptr;
+    if (!scriptName.empty() && !(script = openFile(scriptName, "r"))) return nullptr;
+    FILE* log = nullptr;
+    if (!logName.empty() && !(log = openFile(logName, "a"))) {
+        if (script) std::fclose(script);
+        return nullptr;
+    }
+    // Scripts that run themselves nest no deeper than other recursion.
+    if (!enterRecursion()) {
+        if (script) std::fclose(script);
+        if (log) std::fclose(log);
+        return nullptr;
+    }
+    runScriptStream(script, log, display);
+    leaveRecursion();
+    return constants.emptyList;
+}
+
+}  // namespace
+
+bool readScriptLine(std::string& line) {
+    FILE* in = scriptStream();
+    if (in == stdin) flushOutput();
+    line.clear();
+    int ch = 0;
+    bool got = false;
+    while ((ch = std::fgetc(in)) != EOF) {
+        got = true;
+        if (ch == '\n') break;
+        line.push_back(char(ch));
+    }
+    if (!got) return false;
+    echoLine(line, in == stdin);
+    return true;
+}
+
+Value runScriptShown(Value y, Value self) {
+    APPLY_MONAD_AT_RANK(y, self, monadicRankOf(self), runScriptShown);
+    return runScript(nullptr, y, true);
+}
+
+Value runScriptShownLogged(Value x, Value y, Value self) {
+    APPLY_DYAD_AT_RANK(x, y, self, leftRankOf(self), rightRankOf(self), runScriptShownLogged);
+    return runScript(x, y, true);
+}
+
+Value runScriptQuiet(Value y, Value self) {
+    APPLY_MONAD_AT_RANK(y, self, monadicRankOf(self), runScriptQuiet);
+    return runScript(nullptr, y, false);
+}
+
+Value runScriptQuietLogged(Value x, Value y, Value self) {
+    APPLY_DYAD_AT_RANK(x, y, self, leftRankOf(self), rightRankOf(self), runScriptQuietLogged);
+    return runScript(x, y, false);
+}
+
+Value exitSession(Value, Value) { endSession(); }
