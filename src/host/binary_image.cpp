@@ -7,6 +7,7 @@
 #include "arrays/constructors.h"
 #include "functions/function_body.h"
 #include "functions/rank.h"
+#include "host/foreign_services.h"
 #include "host/representations.h"
 #include "session/errors.h"
 

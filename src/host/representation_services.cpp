@@ -4,6 +4,7 @@
 #include "arrays/constructors.h"
 #include "functions/primitives.h"
 #include "functions/rank.h"
+#include "host/foreign_services.h"
 #include "host/representations.h"
 #include "session/errors.h"
 #include "words/symbols.h"

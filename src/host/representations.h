@@ -37,9 +37,6 @@ Value operandOf(Value fn, int32_t i);
 // a named reference its name, otherwise a boxed list of the parts.
 [[nodiscard]] Value boxedRep(Value v);
 
-// The picture that the format monad returns for a function (also declared with the display).
-[[nodiscard]] Value functionPicture(Value fn);
-
 // ---- Text records and trees ----
 
 // The text record of v under the given name (a literal list; null or "-" for no name).
@@ -49,13 +46,5 @@ Value operandOf(Value fn, int32_t i);
 // The tree drawing of v as a literal table, its root labelled with the given text.
 [[nodiscard]] Value treeRep(Value label, Value v);
 
-// ---- Foreign services (bodies for the !: table) ----
-
-Value typeCodeService(Value y, Value self);         // 3!:0, ranks 127 0 0
-Value binaryImageService(Value y, Value self);      // 3!:1, ranks 127 0 0
-Value fromBinaryImageService(Value y, Value self);  // 3!:2, ranks 1 0 0
-Value representedValueAdverb(Value r, Value self);  // 5!:0, an adverb
-Value atomicRepService(Value y, Value self);        // 5!:1, ranks 0 0 0
-Value boxedRepService(Value y, Value self);         // 5!:2, ranks 0 0 0
-Value linearRepService(Value y, Value self);        // 5!:3, ranks 0 0 0
-Value treeRepService(Value y, Value self);          // 5!:4, ranks 0 0 0
+// The services of families 3 and 5 are declared with the other foreign services
+// (host/foreign_services.h).
