@@ -2,6 +2,7 @@
 // functions built directly (the representations dispatch on the id and the operands only).
 #include <gtest/gtest.h>
 #include <string>
+#include <vector>
 #include "arrays/constructors.h"
 #include "functions/primitives.h"
 #include "host/representations.h"
@@ -255,6 +256,114 @@ TEST_F(Representations, FailedParseKeepsEarlierAssignments) {
     Value kept = lookupName(charListFromC("kept"));
     ASSERT_NE(kept, nullptr);
     EXPECT_EQ(charsOf(kept)[0], 'k');
+}
+
+}  // namespace
+
+namespace {
+
+class TreeRepresentation : public WorkspaceTest {};
+
+// The rows of a literal table, box-drawing bytes written as letters: H horizontal bar,
+// < top-left, L bottom-left, | vertical bar, + cross, } right tee, { left tee, ^ bottom tee.
+std::vector<std::string> rowsOf(Value table) {
+    EXPECT_NE(table, nullptr);
+    std::vector<std::string> rows;
+    if (!table) return rows;
+    EXPECT_EQ(table->rank, 2);
+    int32_t h = shapeData(table)[0], w = shapeData(table)[1];
+    for (int32_t r = 0; r < h; ++r) {
+        std::string row(charsOf(table) + size_t(r) * size_t(w), size_t(w));
+        for (char& c : row) {
+            switch (uint8_t(c)) {
+            case 0xC4: c = 'H'; break;
+            case 0xDA: c = '<'; break;
+            case 0xC0: c = 'L'; break;
+            case 0xB3: c = '|'; break;
+            case 0xC5: c = '+'; break;
+            case 0xB4: c = '}'; break;
+            case 0xC3: c = '{'; break;
+            case 0xC1: c = '^'; break;
+            default: break;
+            }
+        }
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+Value verb(uint8_t id, Value f, Value g = nullptr, Value h = nullptr) {
+    return makeFunction(id, T_VERB, nullptr, nullptr, f, g, h, 127, 127, 127);
+}
+
+TEST_F(TreeRepresentation, NounIsOneLine) {
+    EXPECT_EQ(rowsOf(treeRep(charListFromC("a"), scalarInt(7))), std::vector<std::string>{"H a HH 7"});
+    EXPECT_EQ(rowsOf(treeRep(charListFromC("t"), charListFromC("xyz"))), std::vector<std::string>{"H t HH xyz"});
+}
+
+TEST_F(TreeRepresentation, ForkOfMean) {
+    Value mean = verb(ID_FORK, verb('/', primitiveValue('+')), primitiveValue('%'), primitiveValue('#'));
+    std::vector<std::string> expected = {
+        "         <H / HHH +",
+        "H mean HH+H %      ",
+        "         LH #      ",
+    };
+    EXPECT_EQ(rowsOf(treeRep(charListFromC("mean"), mean)), expected);
+}
+
+TEST_F(TreeRepresentation, TwoChildrenJoinOnTheSecondBranch) {
+    Value bond = verb('&', primitiveValue('+'), scalarInt(3));
+    std::vector<std::string> expected = {
+        "          <H +",
+        "H f HH & H^H 3",
+    };
+    EXPECT_EQ(rowsOf(treeRep(charListFromC("f"), bond)), expected);
+}
+
+TEST_F(TreeRepresentation, NestedNodesAreSeparated) {
+    // (+/) & (-/): each child is a node of its own, drawn one above the other.
+    Value bond = verb('&', verb('/', primitiveValue('+')), verb('/', primitiveValue('-')));
+    std::vector<std::string> expected = {
+        "          <H / HHH +",
+        "H g HH & H^H / HHH -",
+    };
+    EXPECT_EQ(rowsOf(treeRep(charListFromC("g"), bond)), expected);
+}
+
+TEST_F(TreeRepresentation, TallNounsBranchFromTheirMiddleRowAndTheLabelFollowsTheBranches) {
+    int32_t shape[2] = {3, 1};
+    Value column = allocArray(T_INT, 3, 2, shape);
+    for (int i = 0; i < 3; ++i) intsOf(column)[i] = i;
+    Value bond = verb('&', primitiveValue('+'), column);
+    std::vector<std::string> expected = {
+        "          <H +",
+        "H h HH & H}  0",
+        "          LH 1",
+        "             2",
+    };
+    EXPECT_EQ(rowsOf(treeRep(charListFromC("h"), bond)), expected);
+}
+
+TEST_F(TreeRepresentation, ABlankLineSeparatesChildrenWhoseBranchesWouldTouch) {
+    Value plus3 = verb('&', primitiveValue('+'), scalarInt(3));
+    Value minus4 = verb('&', primitiveValue('-'), scalarInt(4));
+    std::vector<std::string> expected = {
+        "                <H +",
+        "          <H & H^H 3",
+        "          |         ",
+        "H q HH & H}     <H -",
+        "          LH & H^H 4",
+    };
+    EXPECT_EQ(rowsOf(treeRep(charListFromC("q"), verb('&', plus3, minus4))), expected);
+}
+
+TEST_F(TreeRepresentation, NamedReferencesAreLeaves) {
+    Value hook = verb(ID_HOOK, verb('~', charListFromC("f")), primitiveValue('#'));
+    std::vector<std::string> expected = {
+        "      <H f",
+        "H k HH^H #",
+    };
+    EXPECT_EQ(rowsOf(treeRep(charListFromC("k"), hook)), expected);
 }
 
 }  // namespace
