@@ -16,23 +16,23 @@ constexpr uint8_t INF = 127;
 const PrimitiveEntry kPrimitives[] = {
     {0x21, T_VERB,   N, N,                        INF, 0, 0,     0},     // !
     {0x22, T_CONJ,   N, N,                        0, 0, 0,       0},     // "
-    {0x23, T_VERB,   N, N,                        INF, 1, INF,   0},     // #
-    {0x24, T_VERB,   N, N,                        INF, 1, INF,   0},     // $
+    {0x23, T_VERB,   tally, copy,                 INF, 1, INF,   0},     // #
+    {0x24, T_VERB,   shapeOf, reshape,            INF, 1, INF,   0},     // $
     {0x25, T_VERB,   N, N,                        INF, 0, 0,     0x25},  // %
     {0x26, T_CONJ,   N, N,                        0, 0, 0,       0},     // &
     {0x28, T_LPAR,   N, N,                        0, 0, 0,       0},     // (
     {0x29, T_RPAR,   N, N,                        0, 0, 0,       0},     // )
     {0x2a, T_VERB,   N, N,                        INF, 0, 0,     0},     // *
     {0x2b, T_VERB,   N, N,                        INF, 0, 0,     0x2b},  // +
-    {0x2c, T_VERB,   N, N,                        INF, INF, INF, 0},     // ,
+    {0x2c, T_VERB,   ravel, append,               INF, INF, INF, 0},     // ,
     {0x2d, T_VERB,   N, N,                        INF, 0, 0,     0x2d},  // -
     {0x2e, T_CONJ,   N, N,                        0, 0, 0,       0},     // .
     {0x2f, T_ADVERB, N, N,                        0, 0, 0,       0},     // /
     {0x3a, T_CONJ,   N, N,                        0, 0, 0,       0},     // :
-    {0x3b, T_VERB,   N, N,                        INF, INF, INF, 0},     // ;
-    {0x3c, T_VERB,   box, N,                        INF, 0, 0,     0x3e},  // <
+    {0x3b, T_VERB,   raze, linkVerb,              INF, INF, INF, 0},     // ;
+    {0x3c, T_VERB,   box, N,                      INF, 0, 0,     0x3e},  // <
     {0x3d, T_VERB,   N, N,                        INF, 0, 0,     0},     // =
-    {0x3e, T_VERB,   openValue, N,                        0, 0, 0,       0x3c},  // >
+    {0x3e, T_VERB,   openValue, N,                0, 0, 0,       0x3c},  // >
     {0x3f, T_VERB,   N, N,                        INF, 0, 0,     0},     // ?
     {0x40, T_CONJ,   N, N,                        0, 0, 0,       0},     // @
     {0x5b, T_VERB,   identityLeft, leftArgument,  INF, INF, INF, 0x5b},  // [
@@ -40,7 +40,7 @@ const PrimitiveEntry kPrimitives[] = {
     {0x5d, T_VERB,   identityRight, rightArgument, INF, INF, INF, 0x5d}, // ]
     {0x5e, T_VERB,   N, N,                        INF, 0, 0,     0x90},  // ^
     {0x60, T_CONJ,   N, N,                        0, 0, 0,       0},     // `
-    {0x7b, T_VERB,   N, N,                        1, 0, INF,     0},     // {
+    {0x7b, T_VERB,   catalogue, from,             1, 0, INF,     0},     // {
     {0x7c, T_VERB,   N, N,                        INF, 0, 0,     0},     // |
     {0x7d, T_ADVERB, N, N,                        0, 0, 0,       0},     // }
     {0x7e, T_ADVERB, N, N,                        0, 0, 0,       0},     // ~
@@ -50,7 +50,7 @@ const PrimitiveEntry kPrimitives[] = {
     {0x83, T_VERB,   N, N,                        INF, 0, 0,     0x85},  // <:
     {0x84, T_VERB,   N, N,                        INF, 0, 0,     0},     // >.
     {0x85, T_VERB,   N, N,                        INF, 0, 0,     0x83},  // >:
-    {0x87, T_VERB,   N, N,                        INF, INF, INF, 0},     // _:
+    {0x87, T_VERB,   infinityMonad, infinityDyad, INF, INF, INF, 0},     // _:
     {0x88, T_VERB,   N, N,                        INF, 0, 0,     0},     // +.
     {0x89, T_VERB,   N, N,                        INF, 0, 0,     0x8d},  // +:
     {0x8a, T_VERB,   N, N,                        INF, 0, 0,     0},     // *.
@@ -65,13 +65,13 @@ const PrimitiveEntry kPrimitives[] = {
     {0x93, T_VERB,   selfMonad, selfDyad,         INF, INF, INF, 0},     // $:
     {0x94, T_VERB,   N, N,                        INF, 0, 0,     0},     // ~.
     {0x95, T_VERB,   N, N,                        INF, 0, 0,     0},     // ~:
-    {0x96, T_VERB,   N, N,                        INF, 0, INF,   0x96},  // |.
-    {0x97, T_VERB,   N, N,                        INF, 1, INF,   0x97},  // |:
+    {0x96, T_VERB,   reverse, rotate,             INF, 0, INF,   0x96},  // |.
+    {0x97, T_VERB,   transpose, transposeAxes,    INF, 1, INF,   0x97},  // |:
     {0x98, T_CONJ,   N, N,                        0, 0, 0,       0},     // ..
     {0x99, T_CONJ,   N, N,                        0, 0, 0,       0},     // .:
     {0x9a, T_CONJ,   N, N,                        0, 0, 0,       0},     // :.
-    {0x9c, T_VERB,   N, N,                        INF, INF, INF, 0},     // ,.
-    {0x9d, T_VERB,   N, N,                        INF, INF, INF, 0xac},  // ,:
+    {0x9c, T_VERB,   ravelItems, stitch,          INF, INF, INF, 0},     // ,.
+    {0x9d, T_VERB,   itemize, laminate,           INF, INF, INF, 0xac},  // ,:
     {0x9e, T_CONJ,   N, N,                        0, 0, 0,       0},     // ;.
     {0x9f, T_VERB,   wordsMonad, N,               1, 0, 0,       0},     // ;:
     {0xa0, T_VERB,   N, N,                        1, 1, 1,       0xa1},  // #.
@@ -84,10 +84,10 @@ const PrimitiveEntry kPrimitives[] = {
     {0xa7, T_VERB,   N, N,                        INF, INF, INF, 0},     // backslash-colon
     {0xa8, T_CONJ,   N, N,                        0, 0, 0,       0},     // [.
     {0xaa, T_CONJ,   N, N,                        0, 0, 0,       0},     // ].
-    {0xac, T_VERB,   N, N,                        INF, 1, INF,   0x9d},  // {.
-    {0xad, T_VERB,   N, N,                        INF, 0, 0,     0},     // {:
-    {0xae, T_VERB,   N, N,                        INF, 1, INF,   0},     // }.
-    {0xaf, T_VERB,   N, N,                        INF, 0, 0,     0},     // }:
+    {0xac, T_VERB,   head, take,                  INF, 1, INF,   0x9d},  // {.
+    {0xad, T_VERB,   tail, N,                     INF, 0, 0,     0},     // {:
+    {0xae, T_VERB,   behead, drop,                INF, 1, INF,   0},     // }.
+    {0xaf, T_VERB,   curtail, N,                  INF, 0, 0,     0},     // }:
     {0xb1, T_CONJ,   N, N,                        0, 0, 0,       0},     // `:
     {0xb2, T_VERB,   executeMonad, executeDyad,   1, 1, 1,       0xb3},  // ".
     {0xb3, T_VERB,   formatMonad, formatDyad,     INF, 1, 1,     0xb2},  // ":
@@ -100,18 +100,18 @@ const PrimitiveEntry kPrimitives[] = {
     {0xc2, T_ADVERB, N, N,                        0, 0, 0,       0},     // b.
     {0xc3, T_VERB,   N, N,                        2, 0, 2,       0},     // c.
     {0xc4, T_VERB,   N, N,                        1, 1, INF,     0xc4},  // C.
-    {0xc5, T_VERB,   N, N,                        INF, INF, INF, 0},     // e.
+    {0xc5, T_VERB,   razeIn, N,                   INF, INF, INF, 0},     // e.
     {0xc6, T_VERB,   N, N,                        0, INF, INF,   0},     // E.
     {0xc7, T_ADVERB, N, N,                        0, 0, 0,       0},     // f.
-    {0xc8, T_VERB,   N, N,                        1, INF, INF,   0},     // i.
+    {0xc8, T_VERB,   integers, N,                 1, INF, INF,   0},     // i.
     {0xc9, T_VERB,   N, N,                        INF, 0, 0,     0},     // j.
     {0xca, T_VERB,   N, N,                        INF, 0, 0,     0},     // o.
     {0xcb, T_VERB,   N, N,                        1, 1, 0,       0xcb},  // p.
     {0xcc, T_VERB,   N, N,                        INF, 0, 0,     0},     // r.
     {0xcd, T_NAME,   N, N,                        0, 0, 0,       0},     // x.
     {0xce, T_NAME,   N, N,                        0, 0, 0,       0},     // y.
-    {0xe0, T_VERB,   N, N,                        INF, INF, INF, 0},     // 0:
-    {0xe1, T_VERB,   N, N,                        INF, INF, INF, 0},     // 1:
+    {0xe0, T_VERB,   zeroMonad, zeroDyad,         INF, INF, INF, 0},     // 0:
+    {0xe1, T_VERB,   oneMonad, oneDyad,           INF, INF, INF, 0},     // 1:
     {0xe7, T_VERB,   N, N,                        0, INF, INF,   0},     // matrix product, spelled .
 };
 // clang-format on
