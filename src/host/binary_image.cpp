@@ -154,7 +154,7 @@ Value fromBinaryImage(Value t) {
     if (!z) return nullptr;
     if (rank == 1) shapeData(z)[0] = count;
     // The length check allows the last word to be cut short; its missing bytes read as zero.
-    std::vector<uint8_t> data(size_t(blockBytes(type, count, rank) - HEADER_BYTES - 4 * rank), 0);
+    std::vector<uint8_t> data(size_t(blockBytes(type, count, rank) - HEADER_BYTES - 4 * rank) + 1, 0);
     std::memcpy(data.data(), in + HEADER_BYTES + 4 * rank, size_t(length - HEADER_BYTES - 4 * rank));
     if (!getData(z, data.data())) return fail(E_DOMAIN);
     return z;
