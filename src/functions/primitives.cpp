@@ -26,12 +26,12 @@ const PrimitiveEntry kPrimitives[] = {
     {0x2b, T_VERB,  conjugate, plus,              INF, 0, 0,     0x2b},  // +
     {0x2c, T_VERB,  ravel, append,                INF, INF, INF, 0},     // ,
     {0x2d, T_VERB,  negate, minus,                INF, 0, 0,     0x2d},  // -
-    {0x2e, T_CONJ,  N, dotConj,                   0, 0, 0,       0},     // .
-    {0x2f, T_ADVERB,insertAdverb, N,              0, 0, 0,       0},     // /
-    {0x3a, T_CONJ,  N, N,                         0, 0, 0,       0},     // :
+    {0x2e, T_CONJ,   N, dotConj,                   0, 0, 0,       0},     // .
+    {0x2f, T_ADVERB, insertAdverb, N,              0, 0, 0,       0},     // /
+    {0x3a, T_CONJ,   N, explicitConj,              0, 0, 0,       0},     // :
     {0x3b, T_VERB,  raze, linkVerb,               INF, INF, INF, 0},     // ;
     {0x3c, T_VERB,  box, lessThan,                INF, 0, 0,     0x3e},  // <
-    {0x3d, T_VERB,  N, equal,                     INF, 0, 0,     0},     // =
+    {0x3d, T_VERB,  selfClassify, equal,          INF, 0, 0,     0},     // =
     {0x3e, T_VERB,  openValue, greaterThan,       0, 0, 0,       0x3c},  // >
     {0x3f, T_VERB,  roll, deal,                   INF, 0, 0,     0},     // ?
     {0x40, T_CONJ,  N, atopConj,                  0, 0, 0,       0},     // @
@@ -55,7 +55,7 @@ const PrimitiveEntry kPrimitives[] = {
     {0x89, T_VERB,  doubleVerb, notOr,            INF, 0, 0,     0x8d},  // +:
     {0x8a, T_VERB,  magnitudeAngle, lcm,          INF, 0, 0,     0},     // *.
     {0x8b, T_VERB,  square, notAnd,               INF, 0, 0,     0x8f},  // *:
-    {0x8c, T_VERB,  notVerb, N,                   INF, INF, INF, 0x8c},  // -.
+    {0x8c, T_VERB,  notVerb, less,                INF, INF, INF, 0x8c},  // -.
     {0x8d, T_VERB,  halve, match,                 INF, INF, INF, 0x89},  // -:
     {0x8e, T_VERB,  matrixInverse, matrixDivide,  2, INF, 2,   0x8e},  // %.
     {0x8f, T_VERB,  squareRoot, root,             INF, 0, 0,     0x8b},  // %:
@@ -63,8 +63,8 @@ const PrimitiveEntry kPrimitives[] = {
     {0x91, T_CONJ,  N, N,                         0, 0, 0,       0},     // ^:
     {0x92, T_NAME,  N, N,                         0, 0, 0,       0},     // $.
     {0x93, T_VERB,  selfMonad, selfDyad,          INF, INF, INF, 0},     // $:
-    {0x94, T_VERB,  N, N,                         INF, 0, 0,     0},     // ~.
-    {0x95, T_VERB,  N, notEqual,                  INF, 0, 0,     0},     // ~:
+    {0x94, T_VERB,  nub, N,                       INF, 0, 0,     0},     // ~.
+    {0x95, T_VERB,  nubSieve, notEqual,           INF, 0, 0,     0},     // ~:
     {0x96, T_VERB,  reverse, rotate,              INF, 0, INF,   0x96},  // |.
     {0x97, T_VERB,  transpose, transposeAxes,     INF, 1, INF,   0x97},  // |:
     {0x98, T_CONJ,  N, evenConj,                  0, 0, 0,       0},     // ..
@@ -77,13 +77,13 @@ const PrimitiveEntry kPrimitives[] = {
     {0xa0, T_VERB,  baseTwo, baseValue,           1, 1, 1,       0xa1},  // #.
     {0xa1, T_VERB,  binaryRepresentation, representation, INF, 1, 0,     0xa0},  // #:
     {0xa2, T_CONJ,  N, N,                         0, 0, 0,       0},     // @.
-    {0xa3, T_CONJ,  N, atConj,                    0, 0, 0,       0},     // @:
-    {0xa4, T_ADVERB,obliqueAdverb, N,             0, 0, 0,       0},     // /.
-    {0xa5, T_VERB,  N, N,                         INF, INF, INF, 0xa5},  // /:
-    {0xa6, T_ADVERB,suffixAdverb, N,              0, 0, 0,       0},     // backslash-dot
-    {0xa7, T_VERB,  N, N,                         INF, INF, INF, 0},     // backslash-colon
-    {0xa8, T_CONJ,  N, leftConj,                  0, 0, 0,       0},     // [.
-    {0xaa, T_CONJ,  N, rightConj,                 0, 0, 0,       0},     // ].
+    {0xa3, T_CONJ,   N, atConj,                    0, 0, 0,       0},     // @:
+    {0xa4, T_ADVERB, obliqueAdverb, N,             0, 0, 0,       0},     // /.
+    {0xa5, T_VERB,   gradeUp, sortUp,              INF, INF, INF, 0xa5},  // /:
+    {0xa6, T_ADVERB, suffixAdverb, N,              0, 0, 0,       0},     // backslash-dot
+    {0xa7, T_VERB,   gradeDown, sortDown,          INF, INF, INF, 0},     // backslash-colon
+    {0xa8, T_CONJ,   N, leftConj,                  0, 0, 0,       0},     // [.
+    {0xaa, T_CONJ,   N, rightConj,                 0, 0, 0,       0},     // ].
     {0xac, T_VERB,  head, take,                   INF, 1, INF,   0x9d},  // {.
     {0xad, T_VERB,  tail, N,                      INF, 0, 0,     0},     // {:
     {0xae, T_VERB,  behead, drop,                 INF, 1, INF,   0},     // }.
@@ -100,10 +100,10 @@ const PrimitiveEntry kPrimitives[] = {
     {0xc2, T_ADVERB,booleanAdverb, N,             0, 0, 0,       0},     // b.
     {0xc3, T_VERB,  characteristicMonad, characteristicDyad,2, 0, 2,       0},     // c.
     {0xc4, T_VERB,  cycleDirect, permute,         1, 1, INF,     0xc4},  // C.
-    {0xc5, T_VERB,  razeIn, N,                    INF, INF, INF, 0},     // e.
-    {0xc6, T_VERB,  N, N,                         0, INF, INF,   0},     // E.
-    {0xc7, T_ADVERB,fixAdverb, N,                 0, 0, 0,       0},     // f.
-    {0xc8, T_VERB,  integers, N,                  1, INF, INF,   0},     // i.
+    {0xc5, T_VERB,   razeIn, member,               INF, INF, INF, 0},     // e.
+    {0xc6, T_VERB,   N, find,                      0, INF, INF,   0},     // E.
+    {0xc7, T_ADVERB, fixAdverb, N,                 0, 0, 0,       0},     // f.
+    {0xc8, T_VERB,   integers, indexOf,            1, INF, INF,   0},     // i.
     {0xc9, T_VERB,  imaginary, complexOf,         INF, 0, 0,     0},     // j.
     {0xca, T_VERB,  piTimes, circle,              INF, 0, 0,     0},     // o.
     {0xcb, T_VERB,  polynomialMonad, polynomialDyad,1, 1, 0,       0xcb},  // p.
