@@ -1,7 +1,8 @@
 // Runs a session transcript against the real interpreter: every ">>> " line is typed at the
 // prompt, and the lines after it (up to the next ">>> " or "### " line) are its exact output.
-// The interpreter is fed the whole input at once; its output is then matched case by case
-// against the prompts and expected blocks, and every mismatch is reported with its line number.
+// The interpreter is fed the whole input at once, each case followed by a line that displays a
+// numbered marker text; the output is cut at the markers, so every case is compared on its own
+// and every mismatch is reported with its line number.
 #include <sys/wait.h>
 #include <unistd.h>
 #include <cstdio>
@@ -111,6 +112,8 @@ bool runInterpreter(const char* binary, const std::string& input, std::string& o
     return true;
 }
 
+std::string marker(size_t i) { return "<<transcript case " + std::to_string(i) + " done>>"; }
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -124,7 +127,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::string input;
-    for (const Case& c : cases) input += c.input + "\n";
+    for (size_t i = 0; i < cases.size(); ++i) input += cases[i].input + "\n'" + marker(i) + "'\n";
     std::string output;
     int status = 0;
     if (!runInterpreter(argv[1], input, output, status)) {
@@ -139,25 +142,19 @@ int main(int argc, char** argv) {
     }
     pos += 2;
     int failures = 0;
-    for (const Case& c : cases) {
-        std::string expected = "   " + c.expected;
-        if (output.compare(pos, expected.size(), expected) == 0) {
-            pos += expected.size();
-            continue;
-        }
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        std::string markerLine = "   " + marker(i) + "\n";
+        size_t end = output.find(markerLine, pos);
+        std::string actual = output.substr(pos, end == std::string::npos ? std::string::npos : end - pos);
+        pos = end == std::string::npos ? output.size() : end + markerLine.size();
+        if (actual == "   " + c.expected) continue;
         ++failures;
-        // Resynchronise on the next prompt that follows a newline (or the end of output).
-        size_t next = output.find("\n   ", pos);
-        std::string actual = output.substr(pos, next == std::string::npos ? std::string::npos : next + 1 - pos);
         std::cerr << argv[2] << ":" << c.line << ": mismatch for: " << c.input << "\n--- expected\n"
                   << showBytes(c.expected) << "--- actual\n"
-                  << showBytes(actual.size() >= 3 ? actual.substr(3) : actual) << "---\n";
-        pos = next == std::string::npos ? output.size() : next + 1;
+                  << showBytes(actual.rfind("   ", 0) == 0 ? actual.substr(3) : actual) << "---\n";
     }
-    if (output.compare(pos, std::string::npos, "   ") != 0 && failures == 0) {
-        std::cerr << argv[2] << ": unexpected output after the last case:\n" << showBytes(output.substr(pos)) << "\n";
-        ++failures;
-    }
-    std::cout << argv[2] << ": " << (cases.size() - failures) << " passed, " << failures << " failed\n";
+    std::cerr.flush();
+    std::cout << (cases.size() - failures) << " passed, " << failures << " failed\n";
     return failures == 0 ? 0 : 1;
 }

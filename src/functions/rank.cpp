@@ -13,7 +13,7 @@
 namespace {
 
 // The cell a driver passes for an argument without atoms: boolean zeros of the cell's shape.
-Value fillCell(int32_t rank, const int32_t* shape) {
+[[nodiscard]] Value fillCell(int32_t rank, const int32_t* shape) {
     int32_t count = productOf(rank, shape);
     Value cell = allocArray(T_BOOL, count, rank, shape);
     if (cell) std::memset(dataOf(cell), 0, size_t(count));
@@ -21,7 +21,7 @@ Value fillCell(int32_t rank, const int32_t* shape) {
 }
 
 // The empty result over a frame with a 0 axis: frame followed by the shape of the one call's result.
-Value emptyOverFrame(int32_t frameRank, const int32_t* frame, Value sample) {
+[[nodiscard]] Value emptyOverFrame(int32_t frameRank, const int32_t* frame, Value sample) {
     int32_t rank = frameRank + sample->rank;
     if (rank > MAX_RANK) return fail(E_LIMIT);
     int32_t shape[2 * MAX_RANK + 2];
@@ -31,7 +31,7 @@ Value emptyOverFrame(int32_t frameRank, const int32_t* frame, Value sample) {
 }
 
 // A cell function must not hand back the reused cell array; if one does, keep a copy instead.
-Value detach(Value result, Value cellArray) { return result == cellArray ? copyArray(result) : result; }
+[[nodiscard]] Value detach(Value result, Value cellArray) { return result == cellArray ? copyArray(result) : result; }
 
 struct CellSource {
     Value arg;
@@ -50,13 +50,13 @@ struct CellSource {
 // so the cell function is called once, and its result must be empty ("limit error" otherwise).
 constexpr int32_t kMaxVisitedCells = MAX_BLOCK_BYTES;
 
-Value hugeFrame(int32_t frameRank, const int32_t* frame, Value sample) {
+[[nodiscard]] Value hugeFrame(int32_t frameRank, const int32_t* frame, Value sample) {
     if (!sample) return nullptr;
     if (sample->count != 0) return fail(E_LIMIT);
     return emptyOverFrame(frameRank, frame, sample);
 }
 
-Value cellArrayFor(Value arg, int32_t cellRank) {
+[[nodiscard]] Value cellArrayFor(Value arg, int32_t cellRank) {
     const int32_t* shape = shapeData(arg) + (arg->rank - cellRank);
     return allocArray(arg->type, productOf(cellRank, shape), cellRank, shape);
 }

@@ -2,6 +2,7 @@
 // their erasure, and reading one line of input. Every file is opened and closed within the call.
 #include "host/files.h"
 #include <climits>
+#include <sys/stat.h>
 #include <unistd.h>
 #include "arrays/constructors.h"
 #include "format/display.h"
@@ -32,6 +33,12 @@ bool fileNameOf(Value y, std::string& name) {
 FILE* openFile(const std::string& name, const char* mode) {
     // A NUL would silently name a different file to the host.
     FILE* f = name.find('\0') == std::string::npos ? std::fopen(name.c_str(), mode) : nullptr;
+    // A folder opens for reading on some hosts but has no content to read or size to report.
+    struct stat info {};
+    if (f && fstat(fileno(f), &info) == 0 && S_ISDIR(info.st_mode)) {
+        std::fclose(f);
+        f = nullptr;
+    }
     if (!f) signalError(E_INTERFACE);
     return f;
 }
@@ -81,12 +88,17 @@ Value readWholeFile(const std::string& name) {
     return readFileBlock(f, 0, size);
 }
 
+// A number standing in place of a file name must be this one; "domain error" otherwise.
+bool isTheNumber(Value y, int32_t expected) {
+    int32_t n = 0;
+    if (!isNumeric(y)) signalError(E_DOMAIN);
+    else if (scalarIntArg(y, n) && n != expected) signalError(E_DOMAIN);
+    return !errorPending();
+}
+
 // 1!:1 with the number 1: the next line of input, read and echoed as a script line is.
 Value readInputLine(Value y) {
-    int32_t which = 0;
-    if (!isNumeric(y)) return fail(E_DOMAIN);
-    if (!scalarIntArg(y, which)) return nullptr;
-    if (which != 1) return fail(E_DOMAIN);
+    if (!isTheNumber(y, 1)) return nullptr;
     std::string line;
     (void)readScriptLine(line);
     return charList(int32_t(line.size()), line.data());
@@ -94,11 +106,7 @@ Value readInputLine(Value y) {
 
 // 1!:2 and 1!:3 with the number 2 in place of a file name: x is displayed and returned.
 Value displayInstead(Value x, Value y) {
-    int32_t which = 0;
-    if (!isNumeric(y)) return fail(E_DOMAIN);
-    if (!scalarIntArg(y, which)) return nullptr;
-    if (which != 2) return fail(E_DOMAIN);
-    if (!displayValue(x)) return nullptr;
+    if (!isTheNumber(y, 2) || !displayValue(x)) return nullptr;
     return copyArray(x);
 }
 

@@ -1,5 +1,5 @@
-// Services of families 2 (workspace files), 3 (binary images), 5 (representations) and 128
-// (matrix services) whose bodies are not linked in yet: each answers "nonce error".
+// Services of family 2 (workspace files) whose bodies are not linked in yet: each answers
+// "nonce error".
 #include "host/foreign_services.h"
 #include "session/errors.h"
 
@@ -19,16 +19,3 @@ Value workspaceFileLoad(Value x, Value y, Value self) { return notYetDyad(x, y, 
 Value workspaceFileLoadAllNew(Value y, Value self) { return notYetMonad(y, self); }
 Value workspaceFileLoadNew(Value x, Value y, Value self) { return notYetDyad(x, y, self); }
 Value workspaceFileErase(Value x, Value y, Value self) { return notYetDyad(x, y, self); }
-
-Value typeCodeService(Value y, Value self) { return notYetMonad(y, self); }
-Value binaryImageService(Value y, Value self) { return notYetMonad(y, self); }
-Value fromBinaryImageService(Value y, Value self) { return notYetMonad(y, self); }
-
-Value representedValueAdverb(Value u, Value self) { return notYetMonad(u, self); }
-Value atomicRepService(Value y, Value self) { return notYetMonad(y, self); }
-Value boxedRepService(Value y, Value self) { return notYetMonad(y, self); }
-Value linearRepService(Value y, Value self) { return notYetMonad(y, self); }
-Value treeRepService(Value y, Value self) { return notYetMonad(y, self); }
-
-Value qrDecomposeService(Value y, Value self) { return notYetMonad(y, self); }
-Value triangularInverseService(Value y, Value self) { return notYetMonad(y, self); }

@@ -2,6 +2,7 @@
 // box-drawing characters and the list of error messages, each read by one service and set by the next.
 #include <cstring>
 #include "arrays/constructors.h"
+#include "arrays/convert.h"
 #include "host/foreign_services.h"
 #include "session/errors.h"
 #include "session/state.h"
@@ -21,11 +22,15 @@ bool isTextItem(Value t) { return t->rank <= 1 && (t->type == T_CHAR || t->count
 Value randomSeedQuery(Value, Value) { return scalarInt(session.randomSeed); }
 
 Value randomSeedSet(Value y, Value) {
-    int32_t seed = 0;
-    if (!scalarIntArg(y, seed)) return nullptr;
+    // Anything but one integer atom in range is a domain error.
+    if (y->count != 1 || !isNumeric(y)) return fail(E_DOMAIN);
+    TempScope scope;
+    Value n = convertOrDomain(T_INT, y);
+    if (!n) return nullptr;
+    int32_t seed = intsOf(n)[0];
     if (seed < 1 || seed > MAX_SEED) return fail(E_DOMAIN);
     session.randomSeed = seed;
-    return constants.emptyList;
+    return scope.keep(constants.emptyList);
 }
 
 Value echoPrefixQuery(Value, Value) { return charListFromC(session.echoPrefix); }

@@ -3,9 +3,12 @@
 // one block; raze of contents that agree in type and item shape is one allocation and one copy
 // per content.
 #include <cstring>
+#include <vector>
 #include "arrays/constructors.h"
 #include "arrays/convert.h"
+#include "functions/function.h"
 #include "functions/primitive_entries.h"
+#include "functions/primitives.h"
 #include "session/errors.h"
 #include "session/state.h"
 #include "structural/cells.h"
@@ -98,3 +101,121 @@ Value openValue(Value y, Value) {
     if (y->count == 0) return allocArray(T_BOOL, 0, y->rank, shapeData(y));
     return assembleCells(y->rank, shapeData(y), boxesOf(y), y->count);
 }
+
+namespace {
+
+// Copies a short run inline (word by word), a long one with memcpy: raze moves many small contents.
+inline void copyRun(char* dst, const char* src, size_t bytes) {
+    if (bytes > 64) {
+        std::memcpy(dst, src, bytes);
+        return;
+    }
+    size_t i = 0;
+    for (; i + 16 <= bytes; i += 16) std::memcpy(dst + i, src + i, 16);
+    if (i + 8 <= bytes) {
+        std::memcpy(dst + i, src + i, 8);
+        i += 8;
+    }
+    for (; i < bytes; ++i) dst[i] = src[i];
+}
+
+// Raze in one allocation when every content has the first one's type and, for a largest rank r
+// above 1, rank r or r-1 with the common item shape. Null (nothing signalled) otherwise.
+[[nodiscard]] Value razeDirect(Value y) {
+    const Value* contents = boxesOf(y);
+    int32_t n = y->count;
+    uint32_t t = contents[0]->type;
+    int32_t r = 0;
+    int64_t atoms = 0;
+    for (int32_t i = 0; i < n; ++i) {
+        if (contents[i]->type != t) return nullptr;
+        r = contents[i]->rank > r ? contents[i]->rank : r;
+        atoms += contents[i]->count;
+    }
+    // Scalars and lists: every atom is an item. Otherwise the item shape comes from a content of rank r.
+    int64_t items = atoms;
+    int32_t shape[MAX_RANK + 1];
+    if (r > 1) {
+        const int32_t* itemShape = nullptr;
+        for (int32_t i = 0; i < n && !itemShape; ++i)
+            if (contents[i]->rank == r) itemShape = shapeData(contents[i]) + 1;
+        items = 0;
+        for (int32_t i = 0; i < n; ++i) {
+            Value c = contents[i];
+            bool whole = c->rank == r;
+            if (c->rank < r - 1 || std::memcmp(shapeData(c) + (whole ? 1 : 0), itemShape, 4 * size_t(r - 1)) != 0)
+                return nullptr;
+            items += whole ? shapeData(c)[0] : 1;
+        }
+        std::memcpy(shape + 1, itemShape, 4 * size_t(r - 1));
+    }
+    if (items > INT32_MAX || atoms > INT32_MAX) return fail(E_LIMIT);
+    shape[0] = int32_t(items);
+    Value z = allocArray(t, int32_t(atoms), r > 1 ? r : 1, shape);
+    if (!z) return nullptr;
+    char* out = dataOf(z);
+    size_t size = size_t(storedElementSize(t));
+    for (int32_t i = 0; i < n; ++i) {
+        size_t bytes = size_t(contents[i]->count) * size;
+        copyRun(out, dataOf(contents[i]), bytes);
+        out += bytes;
+    }
+    return z;
+}
+
+[[nodiscard]] Value razeByAppending(Value y) {
+    Value z = boxesOf(y)[0];
+    for (int32_t i = 1; i < y->count && z; ++i) {
+        int32_t mark = tempMark();
+        z = keepResult(append(z, boxesOf(y)[i], nullptr), mark);
+    }
+    return z ? atLeastList(z) : nullptr;
+}
+
+}  // namespace
+
+Value raze(Value y, Value) {
+    if (y->type != T_BOX || y->count == 0) return ravel(y, nullptr);
+    TempScope scope;
+    Value z = razeDirect(y);
+    if (!z && !errorPending()) z = razeByAppending(y);
+    return scope.keep(z);
+}
+
+Value linkVerb(Value x, Value y, Value) {
+    TempScope scope;
+    Value left = box(x, nullptr);
+    Value right = y->type == T_BOX && y->count ? y : box(y, nullptr);
+    if (!left || !right) return scope.keep(nullptr);
+    return scope.keep(append(left, right, nullptr));
+}
+
+// Membership is the dyad of e., reached through the primitive table.
+Value razeIn(Value y, Value) {
+    TempScope scope;
+    Value all = raze(y, nullptr);
+    Value membership = primitiveValue(0xc5);
+    if (!all || !membership) return scope.keep(nullptr);
+    int32_t n = y->count;
+    if (n == 0) {
+        int32_t shape[MAX_RANK + 1];
+        std::memcpy(shape, shapeData(y), 4 * size_t(y->rank));
+        shape[y->rank] = all->count;
+        return scope.keep(allocArray(T_BOOL, 0, y->rank + 1, shape));
+    }
+    std::vector<Value> rows(static_cast<size_t>(n));
+    for (int32_t i = 0; i < n; ++i) {
+        Value contents = y->type == T_BOX ? boxesOf(y)[i] : selectCells(scalarInt(i), ravel(y, nullptr), 1);
+        Value row = applyDyad(all, contents, membership);
+        if (!row) return scope.keep(nullptr);
+        rows[size_t(i)] = row;
+    }
+    return scope.keep(assembleCells(y->rank, shapeData(y), rows.data(), n));
+}
+
+Value zeroMonad(Value y, Value) { return y ? scalarBool(false) : nullptr; }
+Value zeroDyad(Value x, Value y, Value) { return x && y ? scalarBool(false) : nullptr; }
+Value oneMonad(Value y, Value) { return y ? scalarBool(true) : nullptr; }
+Value oneDyad(Value x, Value y, Value) { return x && y ? scalarBool(true) : nullptr; }
+Value infinityMonad(Value y, Value) { return y ? scalarFloat(session.infinity) : nullptr; }
+Value infinityDyad(Value x, Value y, Value) { return x && y ? scalarFloat(session.infinity) : nullptr; }

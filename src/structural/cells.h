@@ -20,3 +20,19 @@ uint32_t joinType(uint32_t a, uint32_t b);
 
 // The number of atoms of a shape, or -1 when it does not fit in 32 bits.
 int32_t checkedProduct(int32_t rank, const int32_t* shape);
+
+// Element-size dispatch: calls f with a value of an unsigned type of the given physical size,
+// so that loops over atoms can be written once as templates. False for other sizes.
+struct Bytes16 {
+    uint64_t low, high;
+};
+template <typename F>
+inline bool dispatchBySize(int32_t size, F&& f) {
+    switch (size) {
+    case 1: f(uint8_t{}); return true;
+    case 4: f(uint32_t{}); return true;
+    case 8: f(uint64_t{}); return true;
+    case 16: f(Bytes16{}); return true;
+    default: return false;
+    }
+}

@@ -12,6 +12,7 @@
 #include "session/state.h"
 #include "scalar/atomic.h"
 #include "structural/matrix.h"
+#include "host/foreign_services.h"
 
 namespace {
 
@@ -105,6 +106,11 @@ bool decompose(const Matrix<T>& y, QR<T>& out) {
         signalError(E_LENGTH);
         return false;
     }
+    if (y.cols == 0) {
+        out.q = Matrix<T>(y.rows, 0);
+        out.r = Matrix<T>(0, 0);
+        return true;
+    }
     if (y.cols == 1) {
         T sum{};
         for (int32_t k = y.rows - 1; k >= 0; --k) {
@@ -145,6 +151,10 @@ bool invertTriangular(const Matrix<T>& r, Matrix<T>& out) {
         return false;
     }
     int32_t n = r.cols;
+    if (n == 0) {
+        out = Matrix<T>(0, 0);
+        return true;
+    }
     if (n == 1) {
         out = Matrix<T>(1, 1);
         out.at(0, 0) = quotient(T{1}, r.at(0, 0));
@@ -206,7 +216,7 @@ Value inverseOf(Value y, Value original) {
     Matrix<T> inverse = product(rinv, conjugateTranspose(qr.q));
     Value z = fromMatrix(inverse, y->type);
     if (!z) return nullptr;
-    bool integral = (original->type & (T_BOOL | T_INT)) && original->rank == 2 && m.rows == m.cols;
+    bool integral = (original->type & (T_BOOL | T_INT)) && original->rank == 2 && m.rows == m.cols && m.cols > 0;
     if constexpr (std::is_same_v<T, double>) {
         if (integral) {
             // Round the adjugate (inverse times the determinant's magnitude) to integers.
@@ -306,4 +316,15 @@ Value triangularInverse(Value r) {
     };
     Value z = m->type == T_COMPLEX ? build(Complex{}) : build(0.0);
     return scope.keep(z);
+}
+
+// 128!:0 and 128!:1, at rank 2.
+Value qrDecomposeService(Value y, Value self) {
+    APPLY_MONAD_AT_RANK(y, self, 2, qrDecomposeService);
+    return qrDecompose(y);
+}
+
+Value triangularInverseService(Value y, Value self) {
+    APPLY_MONAD_AT_RANK(y, self, 2, triangularInverseService);
+    return triangularInverse(y);
 }

@@ -92,6 +92,8 @@ TEST_F(Foreign, RandomSeed) {
     EXPECT_EQ(errorOf(monad(9, 1, scalarInt(0))), E_DOMAIN);
     EXPECT_EQ(errorOf(monad(9, 1, scalarFloat(2147483646.0))), E_DOMAIN);
     EXPECT_EQ(errorOf(monad(9, 1, scalarFloat(1.5))), E_DOMAIN);
+    EXPECT_EQ(errorOf(monad(9, 1, ints({5, 6}))), E_DOMAIN);
+    EXPECT_EQ(errorOf(monad(9, 1, text("5"))), E_DOMAIN);
     Value done = monad(9, 1, scalarInt(2147483645));
     ASSERT_NE(done, nullptr);
     EXPECT_EQ(done->count, 0);

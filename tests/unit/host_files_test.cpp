@@ -133,11 +133,12 @@ TEST_F(HostFiles, IndexedWriteNeverLengthensAFile) {
     EXPECT_FALSE(exists("nofile"));
 }
 
-TEST_F(HostFiles, EraseLeavesFoldersAlone) {
+TEST_F(HostFiles, FoldersAreNotFiles) {
     ASSERT_EQ(mkdir("sub", 0700), 0);
-    Value erased = monad(1, 55, boxed("sub"));
-    ASSERT_NE(erased, nullptr);
-    EXPECT_EQ(bytesOf(erased)[0], 0);
+    EXPECT_EQ(errorOf(monad(1, 1, boxed("sub"))), E_INTERFACE);
+    EXPECT_EQ(errorOf(monad(1, 4, boxed("sub"))), E_INTERFACE);
+    EXPECT_EQ(errorOf(monad(1, 55, boxed("sub"))), E_INTERFACE);
+    EXPECT_EQ(errorOf(monad(0, 2, boxed("sub"))), E_INTERFACE);
     EXPECT_TRUE(exists("sub"));
 }
 

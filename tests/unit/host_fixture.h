@@ -14,14 +14,12 @@
 #include "session/errors.h"
 #include "session/session.h"
 #include "session/state.h"
+#include "workspace_environment.h"
 
 class HostTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!constants.alphabet) {
-            ASSERT_TRUE(initialiseWorkspace());
-            session.sessionBaseMark = tempMark();
-        }
+        ensureWorkspace();
         session.startupScriptPending = false;
         char cwd[PATH_MAX];
         ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);

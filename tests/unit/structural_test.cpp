@@ -8,6 +8,7 @@
 #include "functions/rank.h"
 #include "structural/structural.h"
 #include "workspace_environment.h"
+#include <cstdio>
 
 namespace {
 
@@ -50,6 +51,52 @@ std::vector<int32_t> intValues(Value a) {
 }
 
 [[maybe_unused]] std::string text(Value a) { return std::string(charsOf(a), size_t(a->count)); }
+
+
+// A compact picture of a value for table tests: type letter, shape, then the atoms
+// ("c[2 2] abc " for a literal table, "x[2] <i[] 1> <i[] 2>" for boxes), or the error message.
+std::string describe(Value v);
+
+std::string describeAtoms(Value v) {
+    std::string out;
+    char buffer[64];
+    for (int32_t i = 0; i < v->count; ++i) {
+        switch (v->type) {
+        case T_BOOL: std::snprintf(buffer, sizeof buffer, " %d", bytesOf(v)[i]); break;
+        case T_INT: std::snprintf(buffer, sizeof buffer, " %d", intsOf(v)[i]); break;
+        case T_FLOAT: std::snprintf(buffer, sizeof buffer, " %g", floatsOf(v)[i]); break;
+        case T_COMPLEX:
+            std::snprintf(buffer, sizeof buffer, " %gj%g", complexesOf(v)[i].re, complexesOf(v)[i].im);
+            break;
+        case T_BOX: out += " <" + describe(boxesOf(v)[i]) + ">"; continue;
+        default: buffer[0] = 0;
+        }
+        out += buffer;
+    }
+    if (v->type == T_CHAR && v->count) out = " " + std::string(charsOf(v), size_t(v->count));
+    return out;
+}
+
+std::string describe(Value v) {
+    if (!v) return errorMessage(session.errorCode) ? errorMessage(session.errorCode) : "null";
+    const char* letter = v->type == T_BOOL ? "b" : v->type == T_CHAR ? "c" : v->type == T_INT ? "i"
+                       : v->type == T_FLOAT ? "f" : v->type == T_COMPLEX ? "z" : v->type == T_BOX ? "x" : "?";
+    std::string out = letter;
+    out += "[";
+    for (int32_t a = 0; a < v->rank; ++a) out += (a ? " " : "") + std::to_string(shapeData(v)[a]);
+    return out + "]" + describeAtoms(v);
+}
+
+std::string run(const char* sentence) { return describe(executeLine(sentence)); }
+
+struct Case {
+    const char* sentence;
+    const char* expected;
+};
+
+void runTable(const std::vector<Case>& cases) {
+    for (const Case& c : cases) EXPECT_EQ(run(c.sentence), c.expected) << "sentence: " << c.sentence;
+}
 
 using Shape = std::vector<int32_t>;
 using Ints = std::vector<int32_t>;
@@ -178,6 +225,330 @@ TEST_F(RankDrivers, OnlyTheResultOutlivesTheDriver) {
     Value z = monadAtRank(y, nullptr, 0, integersUpTo);
     ASSERT_NE(z, nullptr);
     EXPECT_EQ(tempMark(), before + 1);
+}
+
+}  // namespace
+
+namespace {
+
+class StructuralVerbs : public WorkspaceTest {};
+
+TEST_F(StructuralVerbs, ShapeReshapeTallyCopy) {
+    runTable({
+        {"2 3 $ 1 2", "i[2 3] 1 2 1 2 1 2"},
+        {"2 $ i. 2 3", "i[2 3] 0 1 2 3 4 5"},
+        {"5 $ i. 2 2", "i[5 2] 0 1 2 3 0 1 2 3 0 1"},
+        {"2 2 $ 'abc'", "c[2 2] abca"},
+        {"'' $ 7 8", "i[] 7"},
+        {"0 $ ''", "c[0]"},
+        {"3 $ ''", "length error"},
+        {"_1 $ 1", "domain error"},
+        {"2.5 $ 1", "domain error"},
+        {"'a' $ 1", "domain error"},
+        {"65536 65536 $ 1", "limit error"},
+        {"$ 5", "i[0]"},
+        {"$ i. 2 3", "i[2] 2 3"},
+        {"# 5", "i[] 1"},
+        {"# i. 4 2", "i[] 4"},
+        {"1 0 2 # 4 5 6", "i[3] 4 6 6"},
+        {"2 # 7", "i[2] 7 7"},
+        {"1 2 # 7", "i[3] 7 7 7"},
+        {"(,2) # 4 5 6", "length error"},
+        {"_1 # 1", "domain error"},
+        {"2 # i. 2 2", "i[4 2] 0 1 0 1 2 3 2 3"},
+        {"1 0 1 # 'abc'", "c[2] ac"},
+        {"0 # 1 2 3", "i[0]"},
+    });
+}
+
+TEST_F(StructuralVerbs, RavelAppendStitchLaminate) {
+    runTable({
+        {", i. 2 2", "i[4] 0 1 2 3"},
+        {", 5", "i[1] 5"},
+        {"1 , 2", "i[2] 1 2"},
+        {"1 , 2.5", "f[2] 1 2.5"},
+        {"(i. 2 3) , 9", "i[3 3] 0 1 2 3 4 5 9 9 9"},
+        {"9 , i. 2 3", "i[3 3] 9 9 9 0 1 2 3 4 5"},
+        {"(i. 2 3) , 1 2 3 4", "i[3 4] 0 1 2 0 3 4 5 0 1 2 3 4"},
+        {"(i. 2 2) , i. 2 2 2", "i[3 2 2] 0 1 2 3 0 1 2 3 4 5 6 7"},
+        {"(i. 2 2) , i. 1 1 3", "i[2 2 3] 0 1 0 2 3 0 0 1 2 0 0 0"},
+        {"'abc' , ''", "c[3] abc"},
+        {"'' , 'abc'", "c[3] abc"},
+        {"'' , 1 2", "i[2] 1 2"},
+        {"'abc' , 1 2", "domain error"},
+        {"(<1) , 2", "domain error"},
+        {"(2 0 $ 0) , 'ab'", "c[3 2]     ab"},
+        {"3 , ''", "i[1] 3"},
+        {"(<1) , <'a'", "x[2] <b[] 1> <c[] a>"},
+        {"1 2 ,. 3 4", "i[2 2] 1 3 2 4"},
+        {"1 2 ,. i. 2 2", "i[2 3] 1 0 1 2 2 3"},
+        {"5 ,. 1 2 3", "i[3 2] 5 1 5 2 5 3"},
+        {"1 ,. 2", "i[2] 1 2"},
+        {"1 2 ,. 3", "i[2 2] 1 3 2 3"},
+        {"1 2 3 ,. 4 5", "length error"},
+        {",. 1 2 3", "i[3 1] 1 2 3"},
+        {",. 5", "i[1 1] 5"},
+        {",. i. 2 2 2", "i[2 4] 0 1 2 3 4 5 6 7"},
+        {",: 1 2", "i[1 2] 1 2"},
+        {"3 ,: 4", "i[2 1] 3 4"},
+        {"5 ,: 1 2 3", "i[2 3] 5 5 5 1 2 3"},
+        {"1 2 3 ,: 5", "i[2 3] 1 2 3 5 5 5"},
+        {"'ab' ,: 'c'", "c[2 2] abcc"},
+        {"'ab' ,: ,'c'", "c[2 2] abc "},
+        {"(i. 2 2) ,: 7", "i[2 2 2] 0 1 2 3 7 7 7 7"},
+    });
+}
+
+TEST_F(StructuralVerbs, ReverseRotate) {
+    runTable({
+        {"|. 1 2 3", "i[3] 3 2 1"},
+        {"|. i. 3 2", "i[3 2] 4 5 2 3 0 1"},
+        {"|. 5", "i[] 5"},
+        {"|. ''", "c[0]"},
+        {"1 |. 1 2 3", "i[3] 2 3 1"},
+        {"_1 |. 1 2 3", "i[3] 3 1 2"},
+        {"4 |. 1 2 3", "i[3] 2 3 1"},
+        {"_7 |. 1 2 3", "i[3] 3 1 2"},
+        {"3 |. 1 2 3", "i[3] 1 2 3"},
+        {"1 |. 5", "i[] 5"},
+        {"1 |. ''", "c[0]"},
+        {"1 |. i. 3 2", "i[3 2] 2 3 4 5 0 1"},
+        {"'a' |. 1 2", "domain error"},
+        {"1 2 |. 1 2 3", "i[2 3] 2 3 1 3 1 2"},
+    });
+}
+
+TEST_F(StructuralVerbs, Transpose) {
+    runTable({
+        {"|: i. 2 3", "i[3 2] 0 3 1 4 2 5"},
+        {"$ |: i. 2 3 4", "i[3] 4 3 2"},
+        {"|: i. 3", "i[3] 0 1 2"},
+        {"|: 5", "i[] 5"},
+        {"|: 2 2 $ 'abcd'", "c[2 2] acbd"},
+        {"$ 0 |: i. 2 3 4", "i[3] 3 4 2"},
+        {"$ _3 |: i. 2 3 4", "i[3] 3 4 2"},
+        {"$ 2 0 |: i. 2 3 4", "i[3] 3 4 2"},
+        {"1 0 |: i. 2 3", "i[3 2] 0 3 1 4 2 5"},
+        {"0 1 |: i. 2 3", "i[2 3] 0 1 2 3 4 5"},
+        {"(<0 1) |: i. 3 3", "i[3] 0 4 8"},
+        {"(<0 1) |: i. 2 3", "i[2] 0 4"},
+        {"(0;1) |: i. 2 3", "i[2 3] 0 1 2 3 4 5"},
+        {"(<1 2) |: i. 2 3 3", "i[2 3] 0 4 8 9 13 17"},
+        {"(0 $ 0) |: i. 2 3", "i[2 3] 0 1 2 3 4 5"},
+        {"3 |: i. 2 3", "index error"},
+        {"_3 |: i. 2 3", "index error"},
+        {"0 0 |: i. 2 3", "index error"},
+        {"(0;0) |: i. 2 3", "index error"},
+        {"0 |: 5", "index error"},
+        {"'a' |: i. 2 3", "domain error"},
+    });
+}
+
+TEST_F(StructuralVerbs, GeneralTransposeChecksItsMap) {
+    Value y = allocArray(T_INT, 6, 2, Shape({2, 3}).data());
+    for (int32_t i = 0; i < 6; ++i) intsOf(y)[i] = i;
+    EXPECT_EQ(describe(generalTranspose(ints({0}), y)), "length error");
+    clearError();
+    EXPECT_EQ(describe(generalTranspose(ints({0, 2}), y)), "index error");
+    clearError();
+    EXPECT_EQ(describe(generalTranspose(ints({1, 1}), y)), "index error");
+    clearError();
+    EXPECT_EQ(describe(generalTranspose(ints({0, 0}), y)), "i[2] 0 4");
+    EXPECT_EQ(describe(generalTranspose(ints({1, 0}), y)), "i[3 2] 0 3 1 4 2 5");
+}
+
+TEST_F(StructuralVerbs, From) {
+    runTable({
+        {"_1 { 'abc'", "c[] c"},
+        {"3 { 'abc'", "index error"},
+        {"_4 { 'abc'", "index error"},
+        {"2 0 { i. 3 2", "i[2 2] 4 5 0 1"},
+        {"(2 2 $ 0 1 1 0) { 'ab'", "c[2 2] abba"},
+        {"(0 $ 0) { ''", "c[0]"},
+        {"(0 $ 0) { i. 3 2", "i[0 2]"},
+        {"0 { 5", "i[] 5"},
+        {"_1 0 { 5", "i[2] 5 5"},
+        {"1 { 5", "index error"},
+        {"0 { ''", "index error"},
+        {"1.5 { 1 2", "domain error"},
+        {"'a' { 1 2", "domain error"},
+        {"1 { (1 2);'ab'", "x[] <c[2] ab>"},
+        {"(<1 2) { i. 3 3", "i[] 5"},
+        {"(<1) { i. 3 3", "i[3] 3 4 5"},
+        {"(<0 1;2) { i. 3 3", "i[2] 2 5"},
+        {"(<2 1;0 2) { i. 3 3", "i[2 2] 6 8 3 5"},
+        {"(<<<0) { i. 3 3", "i[2 3] 3 4 5 6 7 8"},
+        {"(<(<_1);_1) { i. 3 3", "i[2] 2 5"},
+        {"(<(<0 2);1) { i. 3 3", "i[1] 4"},
+        {"(<<<0 1 2) { i. 3", "i[0]"},
+        {"(<'') { i. 2 2", "i[2 2] 0 1 2 3"},
+        {"(1 2;0) { i. 3 3", "i[2 3] 5 0 0 0 1 2"},
+        {"(<i. 2 2) { i. 3 3", "rank error"},
+        {"(<1 2 3) { i. 3 3", "length error"},
+        {"(<3) { i. 3 3", "index error"},
+        {"(<<<3) { i. 3 3", "index error"},
+        {"(<'') { 5", "i[] 5"},
+        {"(<0) { 5", "length error"},
+    });
+}
+
+TEST_F(StructuralVerbs, TakeDropHeadTail) {
+    runTable({
+        {"5 {. 1 2 3", "i[5] 1 2 3 0 0"},
+        {"_5 {. 1 2 3", "i[5] 0 0 1 2 3"},
+        {"2 {. 1 2 3", "i[2] 1 2"},
+        {"_2 {. 1 2 3", "i[2] 2 3"},
+        {"2 3 {. i. 2 2", "i[2 3] 0 1 0 2 3 0"},
+        {"_3 _3 {. i. 2 2", "i[3 3] 0 0 0 0 0 1 0 2 3"},
+        {"1 {. i. 2 2", "i[1 2] 0 1"},
+        {"2 {. 'a'", "c[2] a "},
+        {"2 2 {. 'a'", "c[2 2] a   "},
+        {"'' {. 5", "i[] 5"},
+        {"3 {. ''", "b[3] 0 0 0"},
+        {"0 {. 1 2 3", "b[0]"},
+        {"2 0 {. i. 3 3", "b[2 0]"},
+        {"3 {. 1;2", "x[3] <b[] 1> <i[] 2> <b[0]>"},
+        {"1 2 3 {. 1 2", "length error"},
+        {"1.5 {. 1 2", "domain error"},
+        {"1 2 {. 1 2 3", "length error"},
+        {"(2 1 $ 1 _2) {. 1 2 3", "i[2 2] 1 0 2 3"},
+        {"1 }. 1 2 3", "i[2] 2 3"},
+        {"_1 }. 1 2 3", "i[2] 1 2"},
+        {"5 }. 1 2 3", "b[0]"},
+        {"_5 }. 1 2 3", "b[0]"},
+        {"0 }. 'abc'", "c[3] abc"},
+        {"1 1 }. i. 3 3", "i[2 2] 4 5 7 8"},
+        {"_1 0 }. i. 3 3", "i[2 3] 0 1 2 3 4 5"},
+        {"1 2 3 }. 1 2", "length error"},
+        {"{. 1 2 3", "i[] 1"},
+        {"{. i. 2 3", "i[3] 0 1 2"},
+        {"{. 5", "i[] 5"},
+        {"{. ''", "index error"},
+        {"{: 1 2 3", "i[] 3"},
+        {"{: i. 2 3", "i[3] 3 4 5"},
+        {"{: ''", "index error"},
+        {"}. 1 2 3", "i[2] 2 3"},
+        {"}. ''", "b[0]"},
+        {"}. i. 3 2", "i[2 2] 2 3 4 5"},
+        {"}: 1 2 3", "i[2] 1 2"},
+        {"}: ''", "b[0]"},
+    });
+}
+
+TEST_F(StructuralVerbs, TakeLeadingKeepsTheTypeAndPads) {
+    EXPECT_EQ(describe(takeLeading(3, chars("ab"))), "c[3] ab ");
+    EXPECT_EQ(describe(takeLeading(-3, chars("ab"))), "c[3]  ab");
+    EXPECT_EQ(describe(takeLeading(0, chars("ab"))), "c[0]");
+    EXPECT_EQ(describe(takeLeading(-1, ints({1, 2, 3, 4}, {2, 2}))), "i[1 2] 3 4");
+    EXPECT_EQ(describe(takeLeading(2, intScalar(7))), "i[2] 7 0");
+}
+
+TEST_F(StructuralVerbs, Catalogue) {
+    runTable({
+        {"{ (1 2);3 4 5", "x[2 3] <i[2] 1 3> <i[2] 1 4> <i[2] 1 5> <i[2] 2 3> <i[2] 2 4> <i[2] 2 5>"},
+        {"{ 'ab';1", "domain error"},
+        {"{ 1 2", "x[] <i[2] 1 2>"},
+        {"{ (1 2);2.5", "x[2] <f[2] 1 2.5> <f[2] 2 2.5>"},
+        {"{ 'ab';'c'", "x[2] <c[2] ac> <c[2] bc>"},
+        {"$ { (i. 2 2);1 2 3", "i[3] 2 2 3"},
+        {"{ (1 2);''", "x[2 0]"},
+    });
+}
+
+TEST_F(StructuralVerbs, OpenRazeLink) {
+    runTable({
+        {"> 1 2;3", "i[2 2] 1 2 3 0"},
+        {"> 'ab';'c'", "c[2 2] abc "},
+        {"> 'a';1", "domain error"},
+        {"> (<1);2", "domain error"},
+        {"> '';''", "b[2 0]"},
+        {"> 0 $ <1", "b[0]"},
+        {"> 1 2", "i[2] 1 2"},
+        {"> <1 2", "i[2] 1 2"},
+        {"> 1;2.5", "f[2] 1 2.5"},
+        {"> (i. 2 2);5", "i[2 2 2] 0 1 2 3 5 0 0 0"},
+        {"> '';1 2", "i[2 2] 0 0 1 2"},
+        {"> (<1);<<2", "x[2] <b[] 1> <i[] 2>"},
+        {"> (<<1);<<2", "x[2] <x[] <b[] 1>> <i[] 2>"},
+        {"> (0 3 $ 0);1", "b[2 1 3] 0 0 0 1 0 0"},
+        {"; (1 2);3 4 5", "i[5] 1 2 3 4 5"},
+        {"; 1;2;3", "i[3] 1 2 3"},
+        {"; <5", "i[1] 5"},
+        {"; (i. 2 3);7 8 9", "i[3 3] 0 1 2 3 4 5 7 8 9"},
+        {"; (1 2 3);i. 2 2", "i[3 3] 1 2 3 0 1 0 2 3 0"},
+        {"; 'ab';1 2", "domain error"},
+        {"; 1;2.5", "f[2] 1 2.5"},
+        {"; 'ab';'';'c'", "c[3] abc"},
+        {"; 1 2 3", "i[3] 1 2 3"},
+        {"; 0 $ <1", "x[0]"},
+        {"1 ; 2", "x[2] <b[] 1> <i[] 2>"},
+        {"1 ; 2 ; 3", "x[3] <b[] 1> <i[] 2> <i[] 3>"},
+        {"1 ; 0 $ <1", "x[2] <b[] 1> <x[0]>"},
+        {"'ab' ; <'c'", "x[2] <c[2] ab> <c[] c>"},
+    });
+}
+
+TEST_F(StructuralVerbs, ConstantVerbsAndBox) {
+    runTable({
+        {"0: i. 2 3", "b[] 0"},
+        {"1: 'abc'", "b[] 1"},
+        {"_: 5", "f[] inf"},
+        {"(i. 2) 0: i. 3 4", "b[] 0"},
+        {"1 1: 2", "b[] 1"},
+        {"1 _: 2", "f[] inf"},
+        {"< 1 2", "x[] <i[2] 1 2>"},
+        {"< <1", "x[] <x[] <b[] 1>>"},
+    });
+}
+
+TEST_F(StructuralVerbs, Integers) {
+    runTable({
+        {"i. 5", "i[5] 0 1 2 3 4"},
+        {"i. 2 3", "i[2 3] 0 1 2 3 4 5"},
+        {"i. _3", "i[3] 2 1 0"},
+        {"i. 2 _3", "i[2 3] 2 1 0 5 4 3"},
+        {"i. _2 3", "i[2 3] 3 4 5 0 1 2"},
+        {"i. _2 _2", "i[2 2] 3 2 1 0"},
+        {"i. 0", "i[0]"},
+        {"i. 2 0", "i[2 0]"},
+        {"i. ''", "i[] 0"},
+        {"i. 2.5", "domain error"},
+        {"i. 'a'", "domain error"},
+        {"$ i. 2 2 $ 2 3", "i[3] 2 2 3"},
+        {"i. 2 2 $ 1 2 3 _1", "i[2 3 2] 0 1 0 0 0 0 0 0 1 0 2 0"},
+        {"i. 70000 70000", "limit error"},
+    });
+}
+
+TEST_F(StructuralVerbs, OpenOfABoxedScalarIsItsContents) {
+    Value contents = ints({1, 2});
+    Value boxed = scalarBox(contents);
+    EXPECT_EQ(openValue(boxed, nullptr), contents);
+    Value list = ints({3});
+    Value opened = openValue(list, nullptr);
+    EXPECT_NE(opened, list);
+    EXPECT_EQ(describe(opened), "i[1] 3");
+}
+
+TEST_F(StructuralVerbs, NormalizeIndicesAndSelectCells) {
+    Value x = ints({-1, 0, 2});
+    Value z = normalizeIndices(3, x);
+    EXPECT_EQ(describe(z), "i[3] 2 0 2");
+    EXPECT_EQ(intsOf(x)[0], -1);
+    EXPECT_EQ(describe(normalizeIndices(3, ints({3}))), "index error");
+    clearError();
+    Value y = allocArray(T_INT, 24, 3, Shape({2, 3, 4}).data());
+    for (int32_t i = 0; i < 24; ++i) intsOf(y)[i] = i;
+    EXPECT_EQ(describe(selectCells(ints({5, 0}), y, 2)), "i[2 4] 20 21 22 23 0 1 2 3");
+    EXPECT_EQ(describe(selectCells(ints({1}), y, 1)), "i[1 3 4] 12 13 14 15 16 17 18 19 20 21 22 23");
+    EXPECT_EQ(describe(selectCells(ints({6}), y, 2)), "index error");
+}
+
+TEST_F(StructuralVerbs, ReshapeAtomsRepeatsWholeRuns) {
+    Value z = reshapeAtoms(ints({7}), ints({1, 2, 3}));
+    EXPECT_EQ(describe(z), "i[7] 1 2 3 1 2 3 1");
+    EXPECT_EQ(describe(reshapeAtoms(ints({2, 2}), chars("xyz"))), "c[2 2] xyzx");
+    EXPECT_EQ(describe(atLeastList(intScalar(4))), "i[1] 4");
 }
 
 }  // namespace

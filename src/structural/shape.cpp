@@ -1,0 +1,110 @@
+// Shape and reshape ($), tally and copy (#). Fast paths: reshape fills its result by copying
+// whole runs of y's atoms (doubling the filled prefix), copy moves each repetition of an item
+// as one block.
+#include <cstring>
+#include "arrays/constructors.h"
+#include "functions/primitive_entries.h"
+#include "functions/rank.h"
+#include "session/errors.h"
+#include "structural/cells.h"
+#include "structural/structural.h"
+
+namespace {
+
+// An array of the given shape filled cyclically with y's atoms.
+[[nodiscard]] Value reshapeTo(int32_t rank, const int32_t* shape, Value y) {
+    for (int32_t a = 0; a < rank; ++a)
+        if (shape[a] < 0) return fail(E_DOMAIN);
+    int32_t n = checkedProduct(rank, shape);
+    if (n < 0) return fail(E_LIMIT);
+    if (y->count == 0 && n != 0) return fail(E_LENGTH);
+    Value z = allocArray(y->type, n, rank, shape);
+    if (!z || n == 0) return z;
+    size_t size = size_t(storedElementSize(y->type));
+    char* out = dataOf(z);
+    if (y->count == 1) {
+        fillElements(y->type, n, out, dataOf(y));
+        return z;
+    }
+    size_t total = size_t(n) * size;
+    size_t filled = size_t(y->count < n ? y->count : n) * size;
+    std::memcpy(out, dataOf(y), filled);
+    // The filled prefix is always a whole number of copies of y, so doubling it continues the cycle.
+    while (filled < total) {
+        size_t step = filled < total - filled ? filled : total - filled;
+        std::memcpy(out + filled, out, step);
+        filled += step;
+    }
+    return z;
+}
+
+}  // namespace
+
+Value reshapeAtoms(Value shape, Value y) {
+    if (!shape || !y) return nullptr;
+    TempScope scope;
+    Value lengths = asIntegers(shape);
+    if (!lengths) return scope.keep(nullptr);
+    if (lengths->count > MAX_RANK) return scope.keep(fail(E_LIMIT));
+    return scope.keep(reshapeTo(lengths->count, intsOf(lengths), y));
+}
+
+Value shapeOf(Value y, Value) {
+    Value z = allocList(T_INT, y->rank);
+    if (z) std::memcpy(intsOf(z), shapeData(y), 4 * size_t(y->rank));
+    return z;
+}
+
+Value reshape(Value x, Value y, Value self) {
+    APPLY_DYAD_AT_RANK(x, y, self, 1, RANK_INFINITE, reshape);
+    TempScope scope;
+    Value lengths = asIntegers(x);
+    if (!lengths) return scope.keep(nullptr);
+    int32_t itemAxes = y->rank > 0 ? y->rank - 1 : 0;
+    int32_t rank = lengths->count + itemAxes;
+    if (rank > MAX_RANK) return scope.keep(fail(E_LIMIT));
+    int32_t shape[2 * MAX_RANK + 2];
+    std::memcpy(shape, intsOf(lengths), 4 * size_t(lengths->count));
+    std::memcpy(shape + lengths->count, shapeData(y) + 1, 4 * size_t(itemAxes));
+    return scope.keep(reshapeTo(rank, shape, y));
+}
+
+Value tally(Value y, Value) { return scalarInt(itemCount(y)); }
+
+Value copy(Value x, Value y, Value self) {
+    APPLY_DYAD_AT_RANK(x, y, self, 1, RANK_INFINITE, copy);
+    TempScope scope;
+    Value counts = asIntegers(x);
+    if (!counts) return scope.keep(nullptr);
+    const int32_t* repeat = intsOf(counts);
+    for (int32_t j = 0; j < counts->count; ++j)
+        if (repeat[j] < 0) return scope.keep(fail(E_DOMAIN));
+    int32_t items = itemCount(y);
+    bool scalarCount = x->rank == 0;
+    if (!scalarCount && y->rank > 0 && counts->count != items) return scope.keep(fail(E_LENGTH));
+    int64_t total = 0;
+    if (scalarCount) total = int64_t(repeat[0]) * (y->rank == 0 ? 1 : items);
+    else
+        for (int32_t j = 0; j < counts->count; ++j) total += repeat[j];
+    if (total > INT32_MAX) return scope.keep(fail(E_LIMIT));
+    if (y->rank == 0) {
+        int32_t length = int32_t(total);
+        return scope.keep(reshapeTo(1, &length, y));
+    }
+    int32_t shape[MAX_RANK + 1];
+    std::memcpy(shape, shapeData(y), 4 * size_t(y->rank));
+    shape[0] = int32_t(total);
+    int32_t itemAtoms = atomsPerItem(y);
+    int64_t atoms = total * itemAtoms;
+    if (atoms > INT32_MAX) return scope.keep(fail(E_LIMIT));
+    Value z = allocArray(y->type, int32_t(atoms), y->rank, shape);
+    if (!z) return scope.keep(nullptr);
+    size_t itemBytes = size_t(itemAtoms) * size_t(storedElementSize(y->type));
+    char* out = dataOf(z);
+    const char* in = dataOf(y);
+    for (int32_t j = 0; j < items; ++j) {
+        int32_t times = scalarCount ? repeat[0] : repeat[j];
+        for (int32_t t = 0; t < times; ++t, out += itemBytes) std::memcpy(out, in + size_t(j) * itemBytes, itemBytes);
+    }
+    return scope.keep(z);
+}
