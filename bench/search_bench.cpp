@@ -1,5 +1,5 @@
 // Searching and sorting verbs beside plain C++ doing the same job: index of on two 4000-item
-// integer lists, grade and sort of 16000 random integers, nub of 16000 integers from 0..999.
+// integer lists (values in a short range, and spread over 30 bits), grade and sort of 16000 random integers, nub of 16000 integers from 0..999.
 // Each verb benchmark is followed by its plain counterpart (suffix _Plain).
 #include <benchmark/benchmark.h>
 #include <algorithm>
@@ -48,6 +48,8 @@ constexpr int32_t kSearchItems = 4000;
 constexpr int32_t kSortItems = 16000;
 const std::vector<int32_t> kLeft = randomInts(kSearchItems, 8000, 1);
 const std::vector<int32_t> kRight = randomInts(kSearchItems, 8000, 2);
+const std::vector<int32_t> kWideLeft = randomInts(kSearchItems, 1 << 30, 5);
+const std::vector<int32_t> kWideRight = randomInts(kSearchItems, 1 << 30, 6);
 const std::vector<int32_t> kRandom = randomInts(kSortItems, 1 << 30, 3);
 const std::vector<int32_t> kSmall = randomInts(kSortItems, 1000, 4);
 
@@ -57,19 +59,30 @@ void BM_IndexOf4000(benchmark::State& state) {
     runVerb(state, [&] { return indexOf(x, y, nullptr); });
 }
 
-void BM_IndexOf4000_Plain(benchmark::State& state) {
-    std::vector<int32_t> out(kRight.size());
+void plainIndexOf(benchmark::State& state, const std::vector<int32_t>& x, const std::vector<int32_t>& y) {
+    std::vector<int32_t> out(y.size());
     for (auto _ : state) {
         std::unordered_map<int32_t, int32_t> first;
-        first.reserve(kLeft.size());
-        for (size_t i = 0; i < kLeft.size(); ++i) first.emplace(kLeft[i], int32_t(i));
-        for (size_t i = 0; i < kRight.size(); ++i) {
-            auto it = first.find(kRight[i]);
-            out[i] = it == first.end() ? int32_t(kLeft.size()) : it->second;
+        first.reserve(x.size());
+        for (size_t i = 0; i < x.size(); ++i) first.emplace(x[i], int32_t(i));
+        for (size_t i = 0; i < y.size(); ++i) {
+            auto it = first.find(y[i]);
+            out[i] = it == first.end() ? int32_t(x.size()) : it->second;
         }
         benchmark::DoNotOptimize(out.data());
     }
 }
+
+void BM_IndexOf4000_Plain(benchmark::State& state) { plainIndexOf(state, kLeft, kRight); }
+
+// Values spread over 30 bits: the hashed table rather than the one indexed by value.
+void BM_IndexOf4000Wide(benchmark::State& state) {
+    ensureSearchWorkspace();
+    Value x = intList(kWideLeft), y = intList(kWideRight);
+    runVerb(state, [&] { return indexOf(x, y, nullptr); });
+}
+
+void BM_IndexOf4000Wide_Plain(benchmark::State& state) { plainIndexOf(state, kWideLeft, kWideRight); }
 
 void BM_GradeUp16000(benchmark::State& state) {
     ensureSearchWorkspace();
@@ -122,6 +135,8 @@ void BM_Nub16000_Plain(benchmark::State& state) {
 
 BENCHMARK(BM_IndexOf4000);
 BENCHMARK(BM_IndexOf4000_Plain);
+BENCHMARK(BM_IndexOf4000Wide);
+BENCHMARK(BM_IndexOf4000Wide_Plain);
 BENCHMARK(BM_GradeUp16000);
 BENCHMARK(BM_GradeUp16000_Plain);
 BENCHMARK(BM_SortUp16000);

@@ -26,8 +26,6 @@ struct Items {
 
 int32_t itemCountOf(const NounView& a) { return a.rank ? a.shape[0] : 1; }
 
-// Atoms per item; when there are no items, the product of the remaining axes (clamped, since
-// only whether it is 0 matters then).
 // The product of n axis lengths, saturating above the 32-bit range (0 when any length is 0).
 int64_t axesProduct(int32_t n, const int32_t* lengths) {
     for (int32_t i = 0; i < n; ++i)
@@ -37,6 +35,8 @@ int64_t axesProduct(int32_t n, const int32_t* lengths) {
     return p;
 }
 
+// Atoms per item; when there are no items, the product of the remaining axes (saturated, since
+// only whether it is 0 matters then).
 int64_t atomsPerItemOf(const NounView& a) {
     if (a.rank == 0) return a.count;
     if (a.shape[0] != 0) return a.count / a.shape[0];
@@ -157,9 +157,9 @@ void exactSearch(uint32_t type, const Items& x, const Items& y, int32_t* out) {
     else hashedBytesSearch(x, y, out);
 }
 
-bool floatItemsEqual(const double* a, const double* b, int32_t width) {
+bool floatItemsEqual(const double* a, const double* b, int32_t width, double tolerance) {
     for (int32_t i = 0; i < width; ++i)
-        if (!tolerantEqual(a[i], b[i])) return false;
+        if (!tolerantEqualWith(a[i], b[i], tolerance)) return false;
     return true;
 }
 
@@ -191,7 +191,7 @@ void fuzzyFloatSearch(const Items& x, const Items& y, int32_t* out) {
             uint8_t h = fuzzyKeyCode(keys[i]);
             if (seen || (h != h1 && h != h2)) continue;
             int32_t k = firstInChain(table, keys[i], [&](int32_t candidate) {
-                return floatItemsEqual(reinterpret_cast<const double*>(x.item(candidate)), cell, x.width);
+                return floatItemsEqual(reinterpret_cast<const double*>(x.item(candidate)), cell, x.width, tolerance);
             });
             if (k >= 0 && k < best) best = k;
         }
