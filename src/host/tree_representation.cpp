@@ -73,11 +73,9 @@ bool TreeBuilder::nounLeaf(Value v, Strip& out) const {
     int32_t rows = shapeData(t)[0], cols = shapeData(t)[1];
     Table leaf;
     leaf.width = 2 + cols;
-    // A picture without rows still gets the line that connects it.
-    int32_t height = rows > 0 ? rows : 1, branch = rows / 2;
-    for (int32_t r = 0; r < height; ++r) {
-        std::string row = r == branch ? std::string(1, c_.h) + ' ' : std::string("  ");
-        row += r < rows ? std::string(charsOf(t) + size_t(r) * size_t(cols), size_t(cols)) : std::string(size_t(cols), ' ');
+    for (int32_t r = 0; r < rows; ++r) {
+        std::string row = r == rows / 2 ? std::string(1, c_.h) + ' ' : std::string("  ");
+        row.append(charsOf(t) + size_t(r) * size_t(cols), size_t(cols));
         leaf.rows.push_back(row);
     }
     out = {leaf};
