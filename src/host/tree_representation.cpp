@@ -6,16 +6,13 @@
 #include <vector>
 #include "arrays/constructors.h"
 #include "format/display.h"
+#include "functions/primitive_ids.h"
 #include "functions/primitives.h"
 #include "host/representations.h"
 #include "session/errors.h"
 #include "session/state.h"
 
 namespace {
-
-constexpr uint8_t ID_TIE = 0x60;
-constexpr uint8_t ID_EVOKE = 0xb1;
-constexpr uint8_t ID_AGENDA = 0xa2;
 
 struct Table {
     int32_t width = 0;
@@ -94,7 +91,7 @@ bool TreeBuilder::gerundList(Value gerund, bool convert, Strip& out) {
     return true;
 }
 
-bool isPrimitiveTie(Value v) { return isFunction(v) && idOf(v) == ID_TIE && operandCount(v) == 0; }
+bool isPrimitiveTie(Value v) { return isFunction(v) && idOf(v) == pid::TIE && operandCount(v) == 0; }
 
 bool TreeBuilder::childStrip(Value fn, int32_t i, Strip& out) {
     Value operand = operandOf(fn, i);
@@ -103,7 +100,7 @@ bool TreeBuilder::childStrip(Value fn, int32_t i, Strip& out) {
     bool tieCurry = id == ID_CURRY && (isPrimitiveTie(body->f) || isPrimitiveTie(body->g));
     if (tieCurry && isNoun(operand) && operand->type == T_BOX && operand->rank <= 1 && operand->count > 0)
         return gerundList(operand, true, out);
-    bool gerundOperand = (id == ID_EVOKE || id == ID_AGENDA) && i == 0 && isNoun(operand) && operand->rank <= 1 &&
+    bool gerundOperand = (id == pid::EVOKE || id == pid::AGENDA) && i == 0 && isNoun(operand) && operand->rank <= 1 &&
                          body->h && body->h->type == T_BOX && body->h->count > 0;
     if (gerundOperand) return gerundList(body->h, false, out);
     return strip(operand, out);
