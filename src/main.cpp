@@ -1,5 +1,6 @@
 // The console program: takes no arguments and runs the session on a thread with a large stack,
 // so that 511 levels of nested explicit definitions never overflow the host stack.
+#include <malloc.h>
 #include <pthread.h>
 #include "session/session.h"
 
@@ -15,6 +16,10 @@ void* sessionThread(void* status) {
 }  // namespace
 
 int main() {
+    // Verbs take and give back scratch space all the time: keep freed host memory instead of
+    // returning it to the system after every call.
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
+    mallopt(M_MMAP_THRESHOLD, 64 << 20);
     int status = 0;
     pthread_attr_t attributes;
     pthread_attr_init(&attributes);

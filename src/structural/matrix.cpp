@@ -106,6 +106,11 @@ bool decompose(const Matrix<T>& y, QR<T>& out) {
         signalError(E_LENGTH);
         return false;
     }
+    if (y.cols == 0) {
+        out.q = Matrix<T>(y.rows, 0);
+        out.r = Matrix<T>(0, 0);
+        return true;
+    }
     if (y.cols == 1) {
         T sum{};
         for (int32_t k = y.rows - 1; k >= 0; --k) {
@@ -146,6 +151,10 @@ bool invertTriangular(const Matrix<T>& r, Matrix<T>& out) {
         return false;
     }
     int32_t n = r.cols;
+    if (n == 0) {
+        out = Matrix<T>(0, 0);
+        return true;
+    }
     if (n == 1) {
         out = Matrix<T>(1, 1);
         out.at(0, 0) = quotient(T{1}, r.at(0, 0));
@@ -207,7 +216,7 @@ Value inverseOf(Value y, Value original) {
     Matrix<T> inverse = product(rinv, conjugateTranspose(qr.q));
     Value z = fromMatrix(inverse, y->type);
     if (!z) return nullptr;
-    bool integral = (original->type & (T_BOOL | T_INT)) && original->rank == 2 && m.rows == m.cols;
+    bool integral = (original->type & (T_BOOL | T_INT)) && original->rank == 2 && m.rows == m.cols && m.cols > 0;
     if constexpr (std::is_same_v<T, double>) {
         if (integral) {
             // Round the adjugate (inverse times the determinant's magnitude) to integers.

@@ -13,7 +13,13 @@ struct TranslationEntry {
     Value translation;  // null when the entry does not depend on the arguments
 };
 enum class TranslateStatus { Done, Untranslatable, Error };
-using TranslateAction = TranslateStatus (*)(TranslationEntry* stack, int32_t first, int32_t last);
+struct ParseRule;
+struct TranslationWalk;  // the state of one translation (functions/explicit_translate.h)
+// A translation action receives the walk, its rule (for the positions and the parser's own action,
+// which evaluates the entries' values) and the stack from p on; on Done it fills `result`, the
+// entry that replaces the consumed ones.
+using TranslateAction = TranslateStatus (*)(TranslationWalk& walk, const ParseRule& rule,
+                                            TranslationEntry* stack, TranslationEntry& result);
 
 struct ParseRule {
     uint32_t masks[4];

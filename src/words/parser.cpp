@@ -3,6 +3,7 @@
 // entries until no rule matches.
 #include "words/parser.h"
 #include "arrays/constructors.h"
+#include "functions/explicit_translate.h"
 #include "functions/function.h"
 #include "functions/primitive_entries.h"
 #include "functions/rank.h"
@@ -76,20 +77,21 @@ Value isAction(Value* s, int32_t first, int32_t last) {
 }  // namespace
 
 // clang-format off
+// Columns: masks, the parser's action, the verb translation (:11), the conjunction translation (:12).
 const ParseRule parseTable[PARSE_RULE_COUNT] = {
-    {{EDGE,      VERB,   NOUN, ANY},  monadAction,         nullptr, nullptr, 1, 2},
-    {{EDGE_AVN,  VERB,   VERB, NOUN}, monadAction,         nullptr, nullptr, 2, 3},
-    {{EDGE_AVN,  NOUN,   VERB, NOUN}, dyadAction,          nullptr, nullptr, 1, 3},
-    {{EDGE_AVN,  VN,     ADV,  ANY},  adverbAction,        nullptr, nullptr, 1, 2},
-    {{EDGE_AVN,  VN,     CONJ, VN},   conjunctionAction,   nullptr, nullptr, 1, 3},
-    {{EDGE_AVN,  VERB,   VERB, VERB}, forkAction,          nullptr, nullptr, 1, 3},
-    {{EDGE,      VERB,   VERB, ANY},  hookAction,          nullptr, nullptr, 1, 2},
-    {{EDGE,      OP,     OP,   OP},   operatorTrainAction, nullptr, nullptr, 1, 3},
-    {{EDGE,      OP,     OP,   ANY},  operatorTrainAction, nullptr, nullptr, 1, 2},
-    {{EDGE,      CONJ,   VN,   ANY},  curryAction,         nullptr, nullptr, 1, 2},
-    {{EDGE,      VN,     CONJ, ANY},  curryAction,         nullptr, nullptr, 1, 2},
-    {{NAME_NOUN, COPULA, CAVN, ANY},  isAction,            nullptr, nullptr, 0, 2},
-    {{LPAR,      CAVN,   RPAR, ANY},  parenthesisAction,   nullptr, nullptr, 0, 2},
+    {{EDGE,      VERB,   NOUN, ANY},  monadAction,         translateVerbMonad,   translateFromValues,      1, 2},
+    {{EDGE_AVN,  VERB,   VERB, NOUN}, monadAction,         translateVerbMonad,   translateFromValues,      2, 3},
+    {{EDGE_AVN,  NOUN,   VERB, NOUN}, dyadAction,          translateVerbDyad,    translateFromValues,      1, 3},
+    {{EDGE_AVN,  VN,     ADV,  ANY},  adverbAction,        translateFromValues,  translateConjAdverb,      1, 2},
+    {{EDGE_AVN,  VN,     CONJ, VN},   conjunctionAction,   translateFromValues,  translateConjConjunction, 1, 3},
+    {{EDGE_AVN,  VERB,   VERB, VERB}, forkAction,          translateFromValues,  translateConjFork,        1, 3},
+    {{EDGE,      VERB,   VERB, ANY},  hookAction,          translateFromValues,  translateConjHook,        1, 2},
+    {{EDGE,      OP,     OP,   OP},   operatorTrainAction, translateFromValues,  translateFromValues,      1, 3},
+    {{EDGE,      OP,     OP,   ANY},  operatorTrainAction, translateFromValues,  translateFromValues,      1, 2},
+    {{EDGE,      CONJ,   VN,   ANY},  curryAction,         translateFromValues,  translateFromValues,      1, 2},
+    {{EDGE,      VN,     CONJ, ANY},  curryAction,         translateFromValues,  translateFromValues,      1, 2},
+    {{NAME_NOUN, COPULA, CAVN, ANY},  isAction,            translateAssignment,  translateAssignment,      0, 2},
+    {{LPAR,      CAVN,   RPAR, ANY},  parenthesisAction,   translateParenthesis, translateParenthesis,     0, 2},
 };
 // clang-format on
 

@@ -266,11 +266,15 @@ TEST_F(FormatTest, MonadOnLiteralsGivesACopy) {
     EXPECT_EQ(chars(z), "hello");
 }
 
-TEST_F(FormatTest, MonadOnAFunctionWaitsForItsRepresentation) {
+TEST_F(FormatTest, MonadOnAPrimitiveFunctionFramesItsSpelling) {
     Value verb = primitiveValue(0x2b);
     ASSERT_NE(verb, nullptr);
-    EXPECT_EQ(format(verb), nullptr);
-    EXPECT_EQ(session.errorCode, E_NONCE);
+    Value z = format(verb);
+    ASSERT_NE(z, nullptr);
+    ASSERT_EQ(z->rank, 2);
+    EXPECT_EQ(shapeData(z)[0], 3);
+    EXPECT_EQ(shapeData(z)[1], 3);
+    EXPECT_EQ(chars(z), "\xDA\xC4\xBF\xB3+\xB3\xC0\xC4\xD9");
 }
 
 TEST_F(FormatTest, FormatIsInThePrimitiveTable) {
@@ -448,8 +452,8 @@ TEST_F(FormatTest, DisplayReturnsItsArgument) {
     displayed(y, &shown);
     EXPECT_EQ(shown, y);
     Value verb = primitiveValue(0x2b);
-    EXPECT_EQ(displayed(verb, &shown), "");
-    EXPECT_EQ(shown, nullptr);
+    EXPECT_EQ(displayed(verb, &shown), "\xDA\xC4\xBF\n\xB3+\xB3\n\xC0\xC4\xD9\n");
+    EXPECT_EQ(shown, verb);
 }
 
 TEST_F(FormatTest, TheMarkOfAnEmptyLineShowsNothing) {

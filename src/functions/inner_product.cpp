@@ -1,0 +1,184 @@
+// The dot conjunction u . v: the inner product (dyad) and the determinant-like expansion along
+// the first column (monad), and the matrix product +/ . * (id 0xe7). Fast path: the matrix
+// product of boolean, integer or floating lists and tables runs as one vectorisable loop that
+// sums from the right in double, with the types the general path would give.
+#include <cmath>
+#include <cstring>
+#include <vector>
+#include "functions/operators.h"
+#include "functions/primitive_entries.h"
+#include "functions/rank.h"
+#include "arrays/constructors.h"
+#include "arrays/convert.h"
+#include "session/errors.h"
+
+namespace {
+
+FunctionBody& body(Value self) { return *bodyOf(self); }
+
+// x (u@((v"(lv, X))"(lv+1, _))) y with X the larger of lv and (rank y) - 1.
+Value generalInnerProduct(Value x, Value y, Value u, Value v) {
+    int32_t lv = leftRankOf(v);
+    int32_t X = std::max(lv, y->rank - 1);
+    Value pairs = conj(pid::RANK, v, intPair(lv, X));
+    Value rows = allocList(T_INT, 2);
+    if (!rows) return nullptr;
+    intsOf(rows)[0] = lv + 1;
+    intsOf(rows)[1] = 127;
+    Value verb = atop(u, conj(pid::RANK, pairs, rows));
+    return applyDyad(x, y, verb);
+}
+
+// Exactly 0 times anything is 0, so that 0 times infinity is 0.
+inline double product(double a, double b) { return a == 0 || b == 0 ? 0 : a * b; }
+
+std::vector<double> asDoubles(Value a) {
+    std::vector<double> d(size_t(a->count));
+    for (int32_t i = 0; i < a->count; ++i)
+        d[size_t(i)] = a->type == T_FLOAT ? floatsOf(a)[i] : a->type == T_INT ? intsOf(a)[i] : bytesOf(a)[i];
+    return d;
+}
+
+bool fitsInteger(double d) { return d >= -2147483648.0 && d <= 2147483647.0; }
+
+double largestMagnitude(const std::vector<double>& v) {
+    double m = 0;
+    for (double d : v) m = std::max(m, std::fabs(d));
+    return m;
+}
+
+// Every product of an atom of a with an atom of b fits in 32 bits.
+bool productsBounded(const std::vector<double>& a, const std::vector<double>& b) {
+    return largestMagnitude(a) * largestMagnitude(b) <= 2147483647.0;
+}
+
+// The matrix product of real lists and tables whose lengths agree; null (nothing signalled) when
+// the general path must handle the arguments.
+Value fastMatrixProduct(Value x, Value y) {
+    const uint32_t real = T_BOOL | T_INT | T_FLOAT;
+    if (!(x->type & real) || !(y->type & real) || x->rank < 1 || x->rank > 2 || y->rank < 1 || y->rank > 2)
+        return nullptr;
+    int32_t rows = x->rank == 2 ? shapeData(x)[0] : 1, inner = shapeData(x)[x->rank - 1];
+    int32_t cols = y->rank == 2 ? shapeData(y)[1] : 1;
+    if (inner != shapeData(y)[0] || inner == 0 || x->count == 0 || y->count == 0) return nullptr;
+    bool floating = x->type == T_FLOAT || y->type == T_FLOAT;
+    std::vector<double> a = asDoubles(x), b = asDoubles(y);
+    std::vector<double> out(size_t(rows) * cols);
+    bool productsFit = floating || productsBounded(a, b);
+    for (int32_t i = 0; i < rows; ++i) {
+        const double* ai = a.data() + size_t(i) * inner;
+        double* acc = out.data() + size_t(i) * cols;
+        const double* last = b.data() + size_t(inner - 1) * cols;
+        for (int32_t j = 0; j < cols; ++j) acc[j] = product(ai[inner - 1], last[j]);
+        for (int32_t k = inner - 2; k >= 0; --k) {
+            const double* bk = b.data() + size_t(k) * cols;
+            for (int32_t j = 0; j < cols; ++j) acc[j] = product(ai[k], bk[j]) + acc[j];
+        }
+    }
+    // Integer products that all fit are integers; their sums are demoted when they all fit.
+    bool integral = !floating;
+    if (integral && !productsFit)
+        for (int32_t i = 0; i < rows && integral; ++i)
+            for (int32_t k = 0; k < inner && integral; ++k)
+                for (int32_t j = 0; j < cols; ++j)
+                    if (!fitsInteger(a[size_t(i) * inner + k] * b[size_t(k) * cols + j])) integral = false;
+    for (size_t i = 0; integral && i < out.size(); ++i) integral = fitsInteger(out[i]);
+    int32_t shape[2];
+    int32_t rank = 0;
+    if (x->rank == 2) shape[rank++] = rows;
+    if (y->rank == 2) shape[rank++] = cols;
+    Value z = allocArray(integral ? T_INT : T_FLOAT, rows * cols, rank, shape);
+    if (!z) return nullptr;
+    for (size_t i = 0; i < out.size(); ++i) {
+        if (integral) intsOf(z)[i] = int32_t(out[i]);
+        else floatsOf(z)[i] = out[i];
+    }
+    return z;
+}
+
+Value innerDyad(Value x, Value y, Value self) {
+    TempScope scope;
+    if (body(self).id == pid::MATRIX_PRODUCT) {
+        Value z = fastMatrixProduct(x, y);
+        if (z || errorPending()) return scope.keep(z);
+    }
+    return scope.keep(generalInnerProduct(x, y, body(self).f, body(self).g));
+}
+
+// For every row i of the table y, y without row i and without its first column.
+Value minorsOf(Value y) {
+    int32_t rows = shapeData(y)[0], cols = shapeData(y)[1];
+    int32_t shape[3] = {rows, rows > 0 ? rows - 1 : 0, cols - 1};
+    int64_t count = int64_t(shape[0]) * shape[1] * shape[2];
+    if (count > INT32_MAX) return fail(E_LIMIT);
+    Value z = allocArray(y->type, int32_t(count), 3, shape);
+    if (!z || count == 0) return z;
+    size_t atom = size_t(storedElementSize(y->type));
+    char* out = dataOf(z);
+    for (int32_t i = 0; i < rows; ++i)
+        for (int32_t r = 0; r < rows; ++r) {
+            if (r == i) continue;
+            std::memcpy(out, dataOf(y) + (size_t(r) * cols + 1) * atom, size_t(cols - 1) * atom);
+            out += size_t(cols - 1) * atom;
+        }
+    return z;
+}
+
+// The first column of the table y.
+Value firstColumn(Value y) {
+    int32_t rows = shapeData(y)[0], cols = shapeData(y)[1];
+    Value z = allocList(y->type, rows);
+    if (!z) return nullptr;
+    size_t atom = size_t(storedElementSize(y->type));
+    for (int32_t r = 0; r < rows; ++r) std::memcpy(dataOf(z) + r * atom, dataOf(y) + size_t(r) * cols * atom, atom);
+    return z;
+}
+
+Value ravelCopy(Value y) {
+    Value z = allocList(y->type, y->count);
+    if (z) copyElements(y->type, y->count, dataOf(z), dataOf(y));
+    return z;
+}
+
+// At rank 2: c = 0 gives the identity element of v, c = 1 gives u of the ravel, otherwise the
+// expansion along the first column, one recursive application per minor.
+Value innerMonad(Value y, Value self) {
+    APPLY_MONAD_AT_RANK(y, self, 2, innerMonad);
+    TempScope scope;
+    Value u = body(self).f, v = body(self).g;
+    int32_t cols = y->rank < 2 ? 1 : shapeData(y)[1];
+    if (cols == 0) return scope.keep(applyMonad(allocList(T_BOOL, 0), adverb(pid::INSERT, v)));
+    if (cols == 1) {
+        Value r = ravelCopy(y);
+        return r ? scope.keep(bodyOf(u)->monad(r, u)) : nullptr;
+    }
+    Value d = applyMonad(minorsOf(y), self);
+    if (!d) return nullptr;
+    return scope.keep(applyDyad(firstColumn(y), d, self));
+}
+
+// u is +/ of the primitive + and v the primitive *, both with left and right rank 0.
+bool isMatrixProduct(Value u, Value v) {
+    auto scalarDyad = [](Value f, uint8_t id) {
+        return isPrimitive(f, id) && leftRankOf(f) == 0 && rightRankOf(f) == 0;
+    };
+    if (!scalarDyad(v, pid::TIMES)) return false;
+    const FunctionBody& b = *bodyOf(u);
+    return b.id == pid::INSERT && b.f && scalarDyad(b.f, pid::PLUS);
+}
+
+}  // namespace
+
+Value dotConj(Value u, Value v, Value) {
+    if (!isVerb(u) || !isVerb(v)) return fail(E_DOMAIN);
+    uint8_t id = isMatrixProduct(u, v) ? pid::MATRIX_PRODUCT : pid::DOT;
+    return makeFunction(id, T_VERB, innerMonad, innerDyad, u, v, nullptr, 2, 127, 127);
+}
+
+Value matrixProduct(Value x, Value y, Value) {
+    TempScope scope;
+    Value z = fastMatrixProduct(x, y);
+    if (z || errorPending()) return scope.keep(z);
+    Value mp = dotConj(adverb(pid::INSERT, prim(pid::PLUS)), prim(pid::TIMES), nullptr);
+    return scope.keep(applyDyad(x, y, mp));
+}

@@ -1,0 +1,77 @@
+// The services of family 5 of !:: the value a representation stands for (5!:0, an adverb), and
+// the atomic, boxed, linear and tree representations of a named value (5!:1 to 5!:4), each
+// applied to one boxed name at a time.
+#include "arrays/constructors.h"
+#include "functions/primitives.h"
+#include "functions/rank.h"
+#include "host/foreign_services.h"
+#include "host/representations.h"
+#include "session/errors.h"
+#include "words/symbols.h"
+
+namespace {
+
+// The value of the name in the box y; the box's text is left in text.
+[[nodiscard]] Value namedValue(Value y, Value& text) {
+    if (y->type != T_BOX) return fail(E_DOMAIN);
+    Value name = nameFromText(y);
+    if (!name) return nullptr;
+    text = boxesOf(y)[0];
+    return lookupOrValueError(name);
+}
+
+// The opened text of the name as a literal list, for the record's name and the tree's label.
+[[nodiscard]] Value textList(Value text) {
+    return charList(text->count, charsOf(text));
+}
+
+}  // namespace
+
+Value representedValueAdverb(Value r, Value) {
+    if (!r) return nullptr;
+    if (r->type == T_CHAR) return parseRecords(r);
+    if (r->type != T_BOX) return fail(E_DOMAIN);
+    if (r->rank > 1) return fail(E_RANK);
+    TempScope scope;
+    Value rep = r->count == 1 ? boxesOf(r)[0] : applyMonad(r, primitiveValue('>'));
+    return scope.keep(atomicToValue(rep));
+}
+
+Value atomicRepService(Value y, Value self) {
+    if (!y) return nullptr;
+    APPLY_MONAD_AT_RANK(y, self, 0, atomicRepService);
+    TempScope scope;
+    Value text;
+    Value v = namedValue(y, text);
+    return scope.keep(v ? scalarBox(atomicRep(v)) : nullptr);
+}
+
+Value boxedRepService(Value y, Value self) {
+    if (!y) return nullptr;
+    APPLY_MONAD_AT_RANK(y, self, 0, boxedRepService);
+    TempScope scope;
+    Value text;
+    Value v = namedValue(y, text);
+    Value z = v ? boxedRep(v) : nullptr;
+    // A noun is its own representation; the result is a copy, not the named value itself.
+    if (z && z == v) z = copyArray(v);
+    return scope.keep(z);
+}
+
+Value linearRepService(Value y, Value self) {
+    if (!y) return nullptr;
+    APPLY_MONAD_AT_RANK(y, self, 0, linearRepService);
+    TempScope scope;
+    Value text;
+    Value v = namedValue(y, text);
+    return scope.keep(v ? textRecord(textList(text), v) : nullptr);
+}
+
+Value treeRepService(Value y, Value self) {
+    if (!y) return nullptr;
+    APPLY_MONAD_AT_RANK(y, self, 0, treeRepService);
+    TempScope scope;
+    Value text;
+    Value v = namedValue(y, text);
+    return scope.keep(v ? treeRep(textList(text), v) : nullptr);
+}

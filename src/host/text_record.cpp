@@ -1,0 +1,262 @@
+// Text records: the linear form of a named value (5!:3) that workspace files store, and the
+// parser that reads records back (the text half of 5!:0). A record is its length L followed by
+// the type letters, the name, the rank, the shape and the body; boxed values and functions (by
+// their atomic representation) nest one record per atom.
+#include <string>
+#include "arrays/constructors.h"
+#include "functions/function.h"
+#include "functions/primitive_ids.h"
+#include "functions/primitives.h"
+#include "host/representations.h"
+#include "session/errors.h"
+#include "session/state.h"
+#include "words/numbers.h"
+#include "words/spelling.h"
+#include "words/symbols.h"
+
+namespace {
+
+const char* typeLetters(Value v) {
+    switch (v->type) {
+    case T_CHAR: return "c";
+    case T_BOOL: case T_INT: case T_FLOAT: case T_COMPLEX: return "n";
+    case T_BOX: return "xb";
+    case T_VERB: return "xv";
+    case T_ADVERB: return "xa";
+    case T_CONJ: return "xc";
+    default: return "?";
+    }
+}
+
+void appendNumber(std::string& out, int64_t n) { out += std::to_string(n); }
+
+// The atoms of w as a list, for the format verb.
+[[nodiscard]] Value ravelList(Value w) {
+    if (w->rank == 1) return w;
+    Value z = allocList(w->type, w->count);
+    if (z) copyElements(w->type, w->count, dataOf(z), dataOf(w));
+    return z;
+}
+
+[[nodiscard]] bool appendRecord(std::string& out, const std::string& name, Value v);
+
+// The body: characters, the default format of the numbers, or one nested record per box.
+[[nodiscard]] bool appendBody(std::string& out, Value w) {
+    if (w->type == T_CHAR) {
+        out.append(charsOf(w), size_t(w->count));
+    } else if (isNumeric(w)) {
+        if (w->count == 0) return true;
+        Value text = applyMonad(ravelList(w), primitiveValue(pid::FORMAT));
+        if (!text) return false;
+        out.append(charsOf(text), size_t(text->count));
+    } else if (w->type == T_BOX) {
+        for (int32_t i = 0; i < w->count; ++i)
+            if (!appendRecord(out, "-", boxesOf(w)[i])) return false;
+    }
+    return true;
+}
+
+bool appendRecord(std::string& out, const std::string& name, Value v) {
+    int32_t mark = tempMark();
+    Value w = isFunction(v) ? atomicRep(v) : v;
+    if (!w) return false;
+    std::string rest = typeLetters(v);
+    rest += name;
+    rest += ' ';
+    appendNumber(rest, w->rank);
+    rest += ' ';
+    if (w->rank == 1) {
+        appendNumber(rest, w->count);
+        rest += ' ';
+    } else if (w->rank >= 2) {
+        for (int32_t i = 0; i < w->rank; ++i) {
+            if (i) rest += ' ';
+            appendNumber(rest, shapeData(w)[i]);
+        }
+        rest += ' ';
+    }
+    bool ok = appendBody(rest, w);
+    releaseTo(mark);
+    if (!ok) return false;
+    appendNumber(out, int64_t(rest.size()));
+    out += rest;
+    return true;
+}
+
+// ---- Reading ----
+
+enum class RecordKind { Literal, Numeric, Boxed, Verb, Adverb, Conjunction };
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// A cursor over the characters of one record or of the whole text.
+struct Reader {
+    const char* s;
+    int32_t pos;
+    int32_t end;
+};
+
+// A non-negative decimal number; false when there are no digits (a sign counts as none).
+// Values beyond the 32-bit range read as INT32_MAX, which every caller then refuses.
+bool readCount(Reader& r, int32_t& out) {
+    if (r.pos >= r.end || !isDigit(r.s[r.pos])) return false;
+    int64_t n = 0;
+    while (r.pos < r.end && isDigit(r.s[r.pos])) {
+        n = n * 10 + (r.s[r.pos++] - '0');
+        if (n > INT32_MAX) n = INT32_MAX;
+    }
+    out = int32_t(n);
+    return true;
+}
+
+[[nodiscard]] bool readBlank(Reader& r) {
+    if (r.pos < r.end && r.s[r.pos] == ' ') {
+        ++r.pos;
+        return true;
+    }
+    signalError(E_DOMAIN);
+    return false;
+}
+
+[[nodiscard]] bool readKind(Reader& r, RecordKind& kind) {
+    char c = r.pos < r.end ? r.s[r.pos++] : 0;
+    if (c == 'c' || c == 'p') kind = RecordKind::Literal;
+    else if (c == 'n') kind = RecordKind::Numeric;
+    else if (c == 'x') {
+        char d = r.pos < r.end ? r.s[r.pos++] : 0;
+        if (d == 'a') kind = RecordKind::Adverb;
+        else if (d == 'b') kind = RecordKind::Boxed;
+        else if (d == 'c') kind = RecordKind::Conjunction;
+        else if (d == 'v') kind = RecordKind::Verb;
+        else return signalError(E_DOMAIN), false;
+    } else {
+        return signalError(E_DOMAIN), false;
+    }
+    return true;
+}
+
+bool isFunctionKind(RecordKind k) {
+    return k == RecordKind::Verb || k == RecordKind::Adverb || k == RecordKind::Conjunction;
+}
+
+uint32_t functionType(RecordKind k) {
+    return k == RecordKind::Verb ? T_VERB : k == RecordKind::Adverb ? T_ADVERB : T_CONJ;
+}
+
+// The name up to the next blank: null for "-", else a valid name value.
+[[nodiscard]] bool readName(Reader& r, Value& name) {
+    int32_t start = r.pos;
+    while (r.pos < r.end && r.s[r.pos] != ' ') ++r.pos;
+    if (r.pos >= r.end || r.pos == start) return signalError(E_ILL_NAME), false;
+    int32_t length = r.pos++ - start;
+    name = nullptr;
+    if (length == 1 && r.s[start] == '-') return true;
+    Value text = charList(length, r.s + start);
+    name = text ? nameFromText(text) : nullptr;
+    return name != nullptr;
+}
+
+[[nodiscard]] bool readShape(Reader& r, int32_t& rank, int32_t* shape) {
+    if (!readCount(r, rank)) return signalError(E_DOMAIN), false;
+    if (rank > MAX_RANK) return signalError(E_LIMIT), false;
+    if (!readBlank(r)) return false;
+    for (int32_t i = 0; i < rank; ++i) {
+        if (!readCount(r, shape[i])) return signalError(E_DOMAIN), false;
+        if (!readBlank(r)) return false;
+    }
+    return true;
+}
+
+[[nodiscard]] Value readRecord(Reader& r, bool nested);
+
+// The atoms of a body of numbers or characters, given the shape.
+[[nodiscard]] Value shapedAtoms(Value atoms, int32_t rank, const int32_t* shape, int32_t atomCount) {
+    if (!atoms) return nullptr;
+    if (atoms->count != atomCount) return fail(E_LENGTH);
+    Value z = allocArray(atoms->type, atomCount, rank, shape);
+    if (z) copyElements(atoms->type, atomCount, dataOf(z), dataOf(atoms));
+    return z;
+}
+
+// One nested record per atom, filling exactly the body.
+[[nodiscard]] Value nestedRecords(Reader body, int32_t rank, const int32_t* shape, int32_t atomCount) {
+    Value z = allocArray(T_BOX, atomCount, rank, shape);
+    if (!z) return nullptr;
+    for (int32_t i = 0; i < atomCount; ++i) {
+        if (body.pos >= body.end) return fail(E_LENGTH);
+        if (!(boxesOf(z)[i] = readRecord(body, true))) return nullptr;
+    }
+    if (body.pos != body.end) return fail(E_LENGTH);
+    return z;
+}
+
+[[nodiscard]] Value recordBody(Reader body, RecordKind kind, int32_t rank, const int32_t* shape) {
+    int64_t product = 1;
+    for (int32_t i = 0; i < rank; ++i) product = product * shape[i] > INT32_MAX ? int64_t(INT32_MAX) + 1 : product * shape[i];
+    if (product > INT32_MAX) return fail(E_LENGTH);
+    int32_t atoms = int32_t(product), length = body.end - body.pos;
+    const char* text = body.s + body.pos;
+    switch (kind) {
+    case RecordKind::Literal: return shapedAtoms(charList(length, text), rank, shape, atoms);
+    case RecordKind::Numeric: return shapedAtoms(parseNumber(length, text), rank, shape, atoms);
+    case RecordKind::Boxed: return nestedRecords(body, rank, shape, atoms);
+    default: break;
+    }
+    Value rep = length <= 2 ? shapedAtoms(charList(length, text), rank, shape, atoms)
+                            : nestedRecords(body, rank, shape, atoms);
+    Value fn = atomicToValue(rep);
+    if (!fn) return nullptr;
+    if (fn->type != functionType(kind)) return fail(E_DOMAIN);
+    return fn;
+}
+
+Value readRecord(Reader& r, bool nested) {
+    if (r.pos < r.end && (r.s[r.pos] == '_' || r.s[r.pos] == '-')) return fail(E_DOMAIN);
+    int32_t length;
+    if (!readCount(r, length)) return fail(E_DOMAIN);
+    if (length < 6 || length > r.end - r.pos) return fail(E_LENGTH);
+    Reader record{r.s, r.pos, r.pos + length};
+    r.pos += length;
+    RecordKind kind;
+    if (!readKind(record, kind)) return nullptr;
+    if (nested && isFunctionKind(kind)) return fail(E_DOMAIN);
+    Value name;
+    int32_t rank, shape[MAX_RANK];
+    if (!readName(record, name) || !readShape(record, rank, shape)) return nullptr;
+    Value v = recordBody(record, kind, rank, shape);
+    if (!v) return nullptr;
+    if (name && !assignName(name, v, session.globalTable)) return nullptr;
+    return v;
+}
+
+}  // namespace
+
+Value textRecord(Value name, Value v) {
+    if (!v) return nullptr;
+    std::string nameText = "-";
+    if (name && name->rank == 0) {
+        uint8_t byte = bytesOf(name)[0];
+        char buf[3] = {char(byte), 0, 0};
+        if (byte == ID_X || byte == ID_Y || byte == ID_DOLLAR_DOT) idSpellingText(byte, buf);
+        nameText = buf;
+    } else if (name) {
+        nameText.assign(charsOf(name), size_t(name->count));
+    }
+    std::string out;
+    if (!appendRecord(out, nameText, v)) return nullptr;
+    return charList(int32_t(out.size()), out.data());
+}
+
+Value parseRecords(Value t) {
+    if (!t) return nullptr;
+    if (t->type != T_CHAR) return fail(E_DOMAIN);
+    TempScope scope;
+    Reader r{charsOf(t), 0, t->count};
+    Value result = constants.emptyList;
+    auto skipBlanks = [&r] {
+        while (r.pos < r.end && r.s[r.pos] == ' ') ++r.pos;
+    };
+    for (skipBlanks(); r.pos < r.end; skipBlanks())
+        if (!(result = readRecord(r, false))) return scope.keep(nullptr);
+    return scope.keep(result);
+}
