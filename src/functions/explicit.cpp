@@ -209,7 +209,7 @@ Value resolveBoxes(Value v, Value table, int32_t depth) {
     Value z = v;
     for (int32_t i = 0; i < v->count; ++i) {
         Value item = boxesOf(v)[i];
-        Value r = item ? resolveLocals(item, table, depth) : item;
+        Value r = item ? resolveLocals(item, table, depth + 1) : item;
         if (item && !r) return nullptr;
         if (r == item) continue;
         if (z == v && !(z = copyArray(v))) return nullptr;

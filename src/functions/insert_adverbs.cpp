@@ -34,11 +34,11 @@ Value insertMonad(Value y, Value self) {
     int32_t n = itemCount(y);
     if (n == 0) return scope.keep(applyMonad(y, identityOf(fixFunction(u))));
     if (y->rank == 0) return copyArray(y);
+    if (n > 1 && idOf(u) == pid::PLUS) return scope.keep(sumItems(y));
     Value acc = itemArray(y);
     if (!acc) return nullptr;
     loadItem(acc, y, n - 1);
     if (n == 1) return scope.keep(acc);
-    if (idOf(u) == pid::PLUS) return scope.keep(sumItems(y));
     Value item = itemArray(y);
     if (!item) return nullptr;
     DyadFn dyad = bodyOf(u)->dyad;
@@ -53,9 +53,39 @@ Value insertMonad(Value y, Value self) {
     return scope.keep(acc);
 }
 
-// x u/ y: each cell of x at u's left rank meets the whole of y.
+// A primitive that works atom by atom on both arguments (deal, with ranks 0 0 but a list per
+// atom pair, is not one).
+bool atomByAtom(Value u) {
+    return isPrimitive(u, idOf(u)) && leftRankOf(u) == 0 && rightRankOf(u) == 0 && idOf(u) != '?';
+}
+
+// x with each atom repeated n times, shaped as x's shape followed by y's.
+Value spreadOver(Value x, Value y) {
+    if (x->rank + y->rank > MAX_RANK) return nullptr;
+    int64_t count = int64_t(x->count) * y->count;
+    if (count > INT32_MAX || arrayBytes(x->type, int32_t(count), x->rank + y->rank) > MAX_BLOCK_BYTES) return nullptr;
+    int32_t shape[2 * MAX_RANK + 2];
+    std::memcpy(shape, shapeData(x), 4 * size_t(x->rank));
+    std::memcpy(shape + x->rank, shapeData(y), 4 * size_t(y->rank));
+    Value z = allocArray(x->type, int32_t(count), x->rank + y->rank, shape);
+    if (!z) return nullptr;
+    size_t size = size_t(storedElementSize(x->type)), n = size_t(y->count);
+    for (int32_t i = 0; i < x->count; ++i) fillElements(x->type, int32_t(n), dataOf(z) + i * n * size, dataOf(x) + i * size);
+    return z;
+}
+
+// x u/ y: each cell of x at u's left rank meets the whole of y. For a verb that works atom by
+// atom the whole table is one application to x spread over y's shape (the agreement on trailing
+// axes repeats y), which gives the same atoms and, since cell results join to their common
+// type, the same type.
 Value tableDyad(Value x, Value y, Value self) {
     Value u = body(self).f;
+    if (atomByAtom(u) && x->count && y->count) {
+        TempScope scope;
+        Value spread = spreadOver(x, y);
+        if (spread) return scope.keep(bodyOf(u)->dyad(spread, y, u));
+        if (errorPending()) return nullptr;
+    }
     return dyadAtRank(x, y, u, leftRankOf(u), 127, bodyOf(u)->dyad);
 }
 

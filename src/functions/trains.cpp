@@ -72,12 +72,21 @@ Value tridentAAA(Value w, Value self) {
     return applyMonad(applyMonad(applyMonad(w, body(self).f), body(self).g), body(self).h);
 }
 
+// The outer conjunction b joins a left and a right derivation, made in that order.
+Value joinDerived(Value left, Value self, Value (*right)(Value u, Value v, Value self), Value u, Value v) {
+    if (!left) return nullptr;
+    return applyDyad(left, right(u, v, self), body(self).g);
+}
+
+Value rightAdverb(Value, Value v, Value self) { return applyMonad(v, body(self).h); }
+Value rightConjunction(Value u, Value v, Value self) { return applyDyad(u, v, body(self).h); }
+
 Value tridentANA(Value u, Value v, Value self) {
-    return applyDyad(applyMonad(u, body(self).f), applyMonad(v, body(self).h), body(self).g);
+    return joinDerived(applyMonad(u, body(self).f), self, rightAdverb, u, v);
 }
 
 Value tridentANN(Value u, Value v, Value self) {
-    return applyDyad(applyMonad(u, body(self).f), applyDyad(u, v, body(self).h), body(self).g);
+    return joinDerived(applyMonad(u, body(self).f), self, rightConjunction, u, v);
 }
 
 Value tridentNAA(Value u, Value v, Value self) {
@@ -85,11 +94,11 @@ Value tridentNAA(Value u, Value v, Value self) {
 }
 
 Value tridentNNA(Value u, Value v, Value self) {
-    return applyDyad(applyDyad(u, v, body(self).f), applyMonad(v, body(self).h), body(self).g);
+    return joinDerived(applyDyad(u, v, body(self).f), self, rightAdverb, u, v);
 }
 
 Value tridentNNN(Value u, Value v, Value self) {
-    return applyDyad(applyDyad(u, v, body(self).f), applyDyad(u, v, body(self).h), body(self).g);
+    return joinDerived(applyDyad(u, v, body(self).f), self, rightConjunction, u, v);
 }
 
 Value operatorTrain(uint8_t id, uint32_t type, MonadFn monad, DyadFn dyad, Value a, Value b, Value c) {

@@ -2,6 +2,7 @@
 // and the boxed representation that the display of functions draws. Both representations walk
 // a function's operands by the class of the operator that made it (functions/primitives.h).
 #include "arrays/constructors.h"
+#include "functions/primitive_ids.h"
 #include "functions/primitives.h"
 #include "functions/trains.h"
 #include "host/representations.h"
@@ -122,7 +123,7 @@ enum class SpellingKind { Noun, Train, Primitive };
 
 bool holdsGerund(Value fn) {
     FunctionBody* body = bodyOf(fn);
-    return (body->id == 0xa2 || body->id == 0xb1) && body->f && body->f->type == T_BOX && body->h &&
+    return (body->id == pid::AGENDA || body->id == pid::EVOKE) && body->f && body->f->type == T_BOX && body->h &&
            body->h->type == T_BOX && body->h->count == body->f->count;
 }
 

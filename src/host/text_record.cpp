@@ -5,6 +5,7 @@
 #include <string>
 #include "arrays/constructors.h"
 #include "functions/function.h"
+#include "functions/primitive_ids.h"
 #include "functions/primitives.h"
 #include "host/representations.h"
 #include "session/errors.h"
@@ -14,8 +15,6 @@
 #include "words/symbols.h"
 
 namespace {
-
-constexpr uint8_t ID_FORMAT = 0xb3;
 
 const char* typeLetters(Value v) {
     switch (v->type) {
@@ -47,7 +46,7 @@ void appendNumber(std::string& out, int64_t n) { out += std::to_string(n); }
         out.append(charsOf(w), size_t(w->count));
     } else if (isNumeric(w)) {
         if (w->count == 0) return true;
-        Value text = applyMonad(ravelList(w), primitiveValue(ID_FORMAT));
+        Value text = applyMonad(ravelList(w), primitiveValue(pid::FORMAT));
         if (!text) return false;
         out.append(charsOf(text), size_t(text->count));
     } else if (w->type == T_BOX) {

@@ -6,16 +6,13 @@
 #include <vector>
 #include "arrays/constructors.h"
 #include "format/display.h"
+#include "functions/primitive_ids.h"
 #include "functions/primitives.h"
 #include "host/representations.h"
 #include "session/errors.h"
 #include "session/state.h"
 
 namespace {
-
-constexpr uint8_t ID_TIE = 0x60;
-constexpr uint8_t ID_EVOKE = 0xb1;
-constexpr uint8_t ID_AGENDA = 0xa2;
 
 struct Table {
     int32_t width = 0;
@@ -73,11 +70,9 @@ bool TreeBuilder::nounLeaf(Value v, Strip& out) const {
     int32_t rows = shapeData(t)[0], cols = shapeData(t)[1];
     Table leaf;
     leaf.width = 2 + cols;
-    // A picture without rows still gets the line that connects it.
-    int32_t height = rows > 0 ? rows : 1, branch = rows / 2;
-    for (int32_t r = 0; r < height; ++r) {
-        std::string row = r == branch ? std::string(1, c_.h) + ' ' : std::string("  ");
-        row += r < rows ? std::string(charsOf(t) + size_t(r) * size_t(cols), size_t(cols)) : std::string(size_t(cols), ' ');
+    for (int32_t r = 0; r < rows; ++r) {
+        std::string row = r == rows / 2 ? std::string(1, c_.h) + ' ' : std::string("  ");
+        row.append(charsOf(t) + size_t(r) * size_t(cols), size_t(cols));
         leaf.rows.push_back(row);
     }
     out = {leaf};
@@ -96,7 +91,7 @@ bool TreeBuilder::gerundList(Value gerund, bool convert, Strip& out) {
     return true;
 }
 
-bool isPrimitiveTie(Value v) { return isFunction(v) && idOf(v) == ID_TIE && operandCount(v) == 0; }
+bool isPrimitiveTie(Value v) { return isFunction(v) && idOf(v) == pid::TIE && operandCount(v) == 0; }
 
 bool TreeBuilder::childStrip(Value fn, int32_t i, Strip& out) {
     Value operand = operandOf(fn, i);
@@ -105,7 +100,7 @@ bool TreeBuilder::childStrip(Value fn, int32_t i, Strip& out) {
     bool tieCurry = id == ID_CURRY && (isPrimitiveTie(body->f) || isPrimitiveTie(body->g));
     if (tieCurry && isNoun(operand) && operand->type == T_BOX && operand->rank <= 1 && operand->count > 0)
         return gerundList(operand, true, out);
-    bool gerundOperand = (id == ID_EVOKE || id == ID_AGENDA) && i == 0 && isNoun(operand) && operand->rank <= 1 &&
+    bool gerundOperand = (id == pid::EVOKE || id == pid::AGENDA) && i == 0 && isNoun(operand) && operand->rank <= 1 &&
                          body->h && body->h->type == T_BOX && body->h->count > 0;
     if (gerundOperand) return gerundList(body->h, false, out);
     return strip(operand, out);

@@ -180,9 +180,13 @@ bool eraseName(Value name, Value table, bool keepConstant) {
     SymbolEntry& entry = entriesOf(table)[slot];
     if (!entry.value) return false;
     if (keepConstant) return true;
-    release(entry.name);
+    // The table's counts pass to registrations on the temporaries stack instead of being
+    // dropped: the sentence that erases a name may still hold its old value by reference
+    // (`(b =: 4) , b`), so the old value lives until the sentence's temporaries are released.
+    // Should no stack block be had, the old value is kept rather than freed under a live reference.
+    (void)pushTemporary(entry.name);
+    (void)pushTemporary(entry.value);
     entry.name = constants.mark;
-    release(entry.value);
     entry.value = nullptr;
     return false;
 }

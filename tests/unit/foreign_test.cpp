@@ -51,7 +51,8 @@ TEST_F(Foreign, AbsentValenceIsDomainError) {
 TEST_F(Foreign, ServicesStillToComeAreNonceErrors) {
     EXPECT_EQ(errorOf(monad(1, 0, scalarInt(0))), E_NONCE);
     EXPECT_EQ(errorOf(monad(2, 3, boxed("w"))), E_NONCE);
-    EXPECT_EQ(errorOf(dyad(2, 3, boxed("a"), boxed("w"))), E_NONCE);
+    // The dyad checks its file before the nonce error, so a missing file is reported as such.
+    EXPECT_EQ(errorOf(dyad(2, 3, boxed("a"), boxed("w"))), E_INTERFACE);
 }
 
 TEST_F(Foreign, ExtensionSlot) {

@@ -2,6 +2,8 @@
 // the order in which operands are called, and the temporaries they leave behind.
 #include <gtest/gtest.h>
 #include <string>
+#include <vector>
+#include "arrays/convert.h"
 #include "arrays/constructors.h"
 #include "functions/identity.h"
 #include "functions/inverse.h"
@@ -200,6 +202,65 @@ TEST_F(Operators, FixReplacesNamesAndCopies) {
     EXPECT_EQ(idOf(fixed), pid::BOX);
     EXPECT_EQ(applyMonad(scalarInt(1), prim(pid::FIX)), nullptr);
     EXPECT_EQ(session.errorCode, E_DOMAIN);
+}
+
+}  // namespace
+
+namespace {
+
+// The atoms of an integer or boolean result, for comparing against expected lists.
+std::vector<int32_t> atomsOf(Value z) {
+    std::vector<int32_t> out;
+    if (!z) return out;
+    Value k = convertIfPossible(T_INT, z);
+    for (int32_t i = 0; i < k->count && k->type == T_INT; ++i) out.push_back(intsOf(k)[i]);
+    return out;
+}
+
+Value list(std::initializer_list<int32_t> values) {
+    Value z = allocList(T_INT, int32_t(values.size()));
+    int32_t i = 0;
+    for (int32_t v : values) intsOf(z)[i++] = v;
+    return z;
+}
+
+using Atoms = std::vector<int32_t>;
+
+TEST_F(Operators, BondInverses) {
+    Value threeMinus = compose(scalarInt(3), prim(pid::MINUS));
+    Value inverse = inverseOf(threeMinus);
+    ASSERT_NE(inverse, nullptr);
+    Value once = applyMonad(scalarInt(5), inverse);
+    EXPECT_EQ(atomsOf(once), Atoms{-2});
+    EXPECT_EQ(atomsOf(applyMonad(once, inverse)), Atoms{5});
+    EXPECT_EQ(atomsOf(applyMonad(scalarInt(5), inverseOf(compose(scalarInt(3), prim(pid::PLUS))))), Atoms{2});
+    EXPECT_EQ(atomsOf(applyMonad(scalarInt(5), inverseOf(compose(prim(pid::PLUS), scalarInt(3))))), Atoms{2});
+    EXPECT_EQ(atomsOf(applyMonad(scalarInt(8), inverseOf(compose(scalarInt(2), prim(pid::TIMES))))), Atoms{4});
+    Value rotate = compose(scalarInt(1), prim(pid::REVERSE));
+    EXPECT_EQ(atomsOf(applyMonad(list({1, 2, 3}), inverseOf(rotate))), (Atoms{3, 1, 2}));
+    Value prepend = compose(list({7, 8}), prim(pid::APPEND));
+    EXPECT_EQ(atomsOf(applyMonad(list({7, 8, 1, 2}), inverseOf(prepend))), (Atoms{1, 2}));
+}
+
+TEST_F(Operators, CompositionInverseRunsTheInversesInReverse) {
+    Value verb = atop(compose(scalarInt(2), prim(pid::TIMES)), compose(prim(pid::PLUS), scalarInt(1)));
+    Value inverse = inverseOf(verb);
+    ASSERT_NE(inverse, nullptr);
+    EXPECT_EQ(atomsOf(applyMonad(scalarInt(8), inverse)), Atoms{3});  // 8 % 2, then - 1
+    Value reflexPlus = adverb(pid::REFLEX, prim(pid::PLUS));
+    EXPECT_EQ(atomsOf(applyMonad(scalarInt(8), inverseOf(reflexPlus))), Atoms{4});
+    EXPECT_EQ(idOf(inverseOf(rankOf(prim(pid::BOX), 0))), pid::RANK);
+}
+
+TEST_F(Operators, LinearInverseOfAVerbWithoutARule) {
+    Value negatedReverse = inverseOf(atop(prim(pid::MINUS), prim(pid::REVERSE)));
+    ASSERT_NE(negatedReverse, nullptr);
+    EXPECT_EQ(atomsOf(applyMonad(list({3, 2, 1}), negatedReverse)), (Atoms{-1, -2, -3}));
+    Value triple = makeHook(prim(pid::PLUS), prim(pid::DOUBLE));  // y + +: y: no rule for hooks
+    Value linear = inverseOf(triple);
+    ASSERT_NE(linear, nullptr);
+    EXPECT_EQ(idOf(linear), pid::OBVERSE);
+    EXPECT_EQ(atomsOf(applyMonad(list({3, 6}), linear)), (Atoms{1, 2}));
 }
 
 }  // namespace

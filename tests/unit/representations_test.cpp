@@ -357,6 +357,37 @@ TEST_F(TreeRepresentation, ABlankLineSeparatesChildrenWhoseBranchesWouldTouch) {
     EXPECT_EQ(rowsOf(treeRep(charListFromC("q"), verb('&', plus3, minus4))), expected);
 }
 
+Value gerundOf(std::initializer_list<Value> functions) {
+    Value z = allocList(T_BOX, int32_t(functions.size()));
+    int32_t i = 0;
+    for (Value f : functions) boxesOf(z)[i++] = atomicRep(f);
+    return z;
+}
+
+TEST_F(TreeRepresentation, TiedGerundShowsItsFunctions) {
+    Value tied = makeFunction(ID_CURRY, T_ADVERB, nullptr, nullptr, primitiveValue('`'),
+                              gerundOf({primitiveValue('+'), primitiveValue('-')}), nullptr, 0, 0, 0);
+    std::vector<std::string> expected = {
+        "      <H `    ",
+        "H c HH}   <H +",
+        "      LHHH^H -",
+    };
+    EXPECT_EQ(rowsOf(treeRep(charListFromC("c"), tied)), expected);
+}
+
+TEST_F(TreeRepresentation, AgendaShowsTheFunctionsOfItsGerund) {
+    Value functions = allocList(T_BOX, 2);
+    boxesOf(functions)[0] = primitiveValue('+');
+    boxesOf(functions)[1] = primitiveValue('-');
+    Value agenda = verb(0xa2, gerundOf({primitiveValue('+'), primitiveValue('-')}), primitiveValue(0xe0), functions);
+    std::vector<std::string> expected = {
+        "                <H +",
+        "           <HHHH^H -",
+        "H a HH @. H^H 0:    ",
+    };
+    EXPECT_EQ(rowsOf(treeRep(charListFromC("a"), agenda)), expected);
+}
+
 TEST_F(TreeRepresentation, NamedReferencesAreLeaves) {
     Value hook = verb(ID_HOOK, verb('~', charListFromC("f")), primitiveValue('#'));
     std::vector<std::string> expected = {

@@ -1,0 +1,120 @@
+// Adverbs and the rank conjunction applied through applyMonad/applyDyad, each beside a plain
+// loop doing the same work: +/ over an integer list, +/"1 over a table, and the table */.
+#include <benchmark/benchmark.h>
+#include <vector>
+#include "arrays/constructors.h"
+#include "functions/function.h"
+#include "functions/primitive_ids.h"
+#include "functions/primitives.h"
+#include "session/errors.h"
+#include "session/session.h"
+
+namespace {
+
+bool workspaceReady() {
+    static bool ready = initialiseWorkspace();
+    return ready;
+}
+
+// A permanent-for-the-benchmark value: registered once and released with the benchmark's mark.
+Value integers(int32_t rank, const int32_t* shape, int32_t count) {
+    Value y = allocArray(T_INT, count, rank, shape);
+    if (y)
+        for (int32_t i = 0; i < count; ++i) intsOf(y)[i] = i % 1000;
+    return y;
+}
+
+template <typename Apply>
+void runVerb(benchmark::State& state, Apply apply) {
+    for (auto _ : state) {
+        int32_t inner = tempMark();
+        Value z = apply();
+        if (!z) state.SkipWithError("the verb failed");
+        benchmark::DoNotOptimize(z);
+        releaseTo(inner);
+    }
+}
+
+Value sumVerb() { return applyMonad(primitiveValue(pid::PLUS), primitiveValue(pid::INSERT)); }
+
+void BM_SumInsert(benchmark::State& state) {
+    if (!workspaceReady()) return state.SkipWithError("no workspace");
+    clearError();
+    int32_t mark = tempMark(), n = 16000;
+    Value y = integers(1, &n, n);
+    Value sum = sumVerb();
+    if (!y || !sum) return state.SkipWithError("no arguments");
+    runVerb(state, [&] { return applyMonad(y, sum); });
+    releaseTo(mark);
+    state.SetItemsProcessed(state.iterations() * n);
+}
+
+void BM_SumPlainLoop(benchmark::State& state) {
+    std::vector<int32_t> y(16000);
+    for (size_t i = 0; i < y.size(); ++i) y[i] = int32_t(i % 1000);
+    for (auto _ : state) {
+        double s = 0;
+        for (int32_t v : y) s += v;
+        benchmark::DoNotOptimize(s);
+    }
+    state.SetItemsProcessed(state.iterations() * 16000);
+}
+
+void BM_RowSumsRank(benchmark::State& state) {
+    if (!workspaceReady()) return state.SkipWithError("no workspace");
+    clearError();
+    int32_t mark = tempMark();
+    int32_t shape[2] = {100, 100};
+    Value y = integers(2, shape, 10000);
+    Value rowSums = applyDyad(sumVerb(), scalarInt(1), primitiveValue(pid::RANK));
+    if (!y || !rowSums) return state.SkipWithError("no arguments");
+    runVerb(state, [&] { return applyMonad(y, rowSums); });
+    releaseTo(mark);
+    state.SetItemsProcessed(state.iterations() * 10000);
+}
+
+void BM_RowSumsPlainLoop(benchmark::State& state) {
+    std::vector<int32_t> y(10000);
+    for (size_t i = 0; i < y.size(); ++i) y[i] = int32_t(i % 1000);
+    std::vector<int32_t> out(100);
+    for (auto _ : state) {
+        for (int r = 0; r < 100; ++r) {
+            int32_t s = 0;
+            for (int c = 0; c < 100; ++c) s += y[size_t(r) * 100 + c];
+            out[size_t(r)] = s;
+        }
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetItemsProcessed(state.iterations() * 10000);
+}
+
+void BM_TimesTable(benchmark::State& state) {
+    if (!workspaceReady()) return state.SkipWithError("no workspace");
+    clearError();
+    int32_t mark = tempMark();
+    Value x = intProgression(100, 0, 1), y = intProgression(100, 0, 1);
+    Value table = applyMonad(primitiveValue(pid::TIMES), primitiveValue(pid::INSERT));
+    if (!x || !y || !table) return state.SkipWithError("no arguments");
+    runVerb(state, [&] { return applyDyad(x, y, table); });
+    releaseTo(mark);
+    state.SetItemsProcessed(state.iterations() * 10000);
+}
+
+void BM_TimesTablePlainLoop(benchmark::State& state) {
+    std::vector<int32_t> out(10000);
+    for (auto _ : state) {
+        for (int i = 0; i < 100; ++i)
+            for (int j = 0; j < 100; ++j) out[size_t(i) * 100 + j] = i * j;
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetItemsProcessed(state.iterations() * 10000);
+}
+
+BENCHMARK(BM_SumInsert);
+BENCHMARK(BM_SumPlainLoop);
+BENCHMARK(BM_RowSumsRank);
+BENCHMARK(BM_RowSumsPlainLoop);
+BENCHMARK(BM_TimesTable);
+BENCHMARK(BM_TimesTablePlainLoop);
+
+}  // namespace

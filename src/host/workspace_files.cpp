@@ -1,0 +1,520 @@
+// Family 2 of m!:n, workspace files: the classes and sorted names of a file's objects, creating a
+// file from every global name, saving chosen names into it, loading all or chosen names
+// (optionally only those not yet defined) and erasing names. Loading reads adjoining records in
+// blocks of at most 8000 bytes; saving and erasing rewrite only what follows the last record kept.
+#include "host/workspace_files.h"
+#include <algorithm>
+#include <climits>
+#include "arrays/constructors.h"
+#include "functions/function.h"
+#include "functions/primitives.h"
+#include "functions/rank.h"
+#include "host/files.h"
+#include "host/foreign_services.h"
+#include "host/representations.h"
+#include "session/errors.h"
+#include "session/state.h"
+#include "words/spelling.h"
+#include "words/symbols.h"
+
+namespace {
+
+constexpr uint8_t ID_OPEN = 0x3e;     // >
+constexpr uint8_t ID_SORT_UP = 0xa5;  // /:
+constexpr uint8_t ID_WORDS = 0x9f;    // ;:
+
+// ---- Reading the file ----
+
+// n bytes at a position that must lie within the file: reading past its end is "interface error".
+[[nodiscard]] Value readWithin(WorkspaceFile& ws, int64_t position, int64_t n) {
+    if (position < 0 || n < 0 || position + n > ws.size) return fail(E_INTERFACE);
+    return readFileBlock(ws.file, position, n);
+}
+
+[[nodiscard]] Value readRecords(WorkspaceFile& ws, int64_t position, int64_t n) {
+    return parseRecords(readWithin(ws, position, n));
+}
+
+[[nodiscard]] bool checkSignature(WorkspaceFile& ws) {
+    if (ws.size < WORKSPACE_SIGNATURE_LENGTH) return signalError(E_DOMAIN), false;
+    Value head = readWithin(ws, 0, WORKSPACE_SIGNATURE_LENGTH);
+    if (!head) return false;
+    if (std::memcmp(charsOf(head), WORKSPACE_SIGNATURE, WORKSPACE_SIGNATURE_LENGTH) != 0)
+        return signalError(E_DOMAIN), false;
+    return true;
+}
+
+[[nodiscard]] bool readNames(WorkspaceFile& ws) {
+    Value text = readRecords(ws, ws.header[0], ws.header[1]);
+    Value words = applyMonad(text, primitiveValue(ID_WORDS));
+    if (!words) return false;
+    for (int32_t i = 0; i < words->count; ++i) {
+        Value w = boxesOf(words)[i];
+        ws.names.emplace_back(charsOf(w), size_t(w->count));
+    }
+    return true;
+}
+
+// The directory is read from the end of the names record, where it always lies.
+[[nodiscard]] bool readDirectory(WorkspaceFile& ws) {
+    Value parsed = readRecords(ws, int64_t(ws.header[0]) + ws.header[1], ws.header[3]);
+    return parsed && directoryRows(parsed, int32_t(ws.names.size()), ws.directory);
+}
+
+[[nodiscard]] bool readContents(WorkspaceFile& ws) {
+    if (!fileLength(ws.file, ws.size) || !checkSignature(ws)) return false;
+    Value header = readRecords(ws, WORKSPACE_SIGNATURE_LENGTH, WORKSPACE_HEADER_LENGTH);
+    return header && headerNumbers(header, ws.header) && readNames(ws) && readDirectory(ws);
+}
+
+// ---- Writing the file ----
+
+[[nodiscard]] bool writeText(WorkspaceFile& ws, Value text) {
+    if (!text) return false;
+    if (ws.position > INT32_MAX - int64_t(text->count)) return signalError(E_LIMIT), false;
+    if (!writeFileBlock(ws.file, ws.position, text->count, charsOf(text))) return false;
+    ws.position += text->count;
+    return true;
+}
+
+// The record of an unnamed value, written at the current position; its length in `length`.
+[[nodiscard]] bool writeUnnamed(WorkspaceFile& ws, Value v, int32_t& length) {
+    Value record = textRecord(nullptr, v);
+    if (!record) return false;
+    length = record->count;
+    return writeText(ws, record);
+}
+
+[[nodiscard]] Value namesText(const WorkspaceFile& ws) {
+    std::string text;
+    for (const std::string& name : ws.names) text += name + ' ';
+    return charList(int32_t(text.size()), text.data());
+}
+
+[[nodiscard]] Value directoryTable(const WorkspaceFile& ws) {
+    int32_t n = int32_t(ws.directory.size());
+    int32_t shape[2] = {n, 3};
+    Value z = allocArray(T_INT, 3 * n, 2, shape);
+    if (!z) return nullptr;
+    for (int32_t i = 0; i < n; ++i) {
+        const DirectoryRow& row = ws.directory[size_t(i)];
+        intsOf(z)[3 * i] = row.position;
+        intsOf(z)[3 * i + 1] = row.length;
+        intsOf(z)[3 * i + 2] = row.type;
+    }
+    return z;
+}
+
+[[nodiscard]] Value headerValue(const int32_t numbers[4]) {
+    Value z = allocList(T_INT, 4);
+    if (z) std::memcpy(intsOf(z), numbers, 4 * sizeof(int32_t));
+    return z;
+}
+
+// Writes the named value's record at the current position and gives it a directory row.
+[[nodiscard]] bool writeNamedRecord(WorkspaceFile& ws, Value key, const std::string& text, Value v) {
+    int32_t mark = tempMark();
+    Value record = textRecord(key, v);
+    int32_t start = int32_t(ws.position);
+    bool ok = record && writeText(ws, record);
+    if (ok) {
+        ws.names.push_back(text);
+        ws.directory.push_back({start, record->count, int32_t(v->type)});
+    }
+    releaseTo(mark);
+    return ok;
+}
+
+// Writing continues where the last record kept ends, or at the first record position.
+void continueAfterLastRow(WorkspaceFile& ws) {
+    ws.position = WORKSPACE_FIRST_RECORD;
+    if (!ws.directory.empty()) ws.position = int64_t(ws.directory.back().position) + ws.directory.back().length;
+}
+
+// Drops the names (and their rows) for which the predicate holds.
+template <typename Predicate>
+void dropNames(WorkspaceFile& ws, Predicate drop) {
+    size_t kept = 0;
+    for (size_t i = 0; i < ws.names.size(); ++i) {
+        if (drop(ws.names[i], i)) continue;
+        ws.names[kept] = ws.names[i];
+        ws.directory[kept] = ws.directory[i];
+        ++kept;
+    }
+    ws.names.resize(kept);
+    ws.directory.resize(kept);
+}
+
+// ---- Names ----
+
+bool contains(const std::vector<std::string>& list, const std::string& text) {
+    return std::find(list.begin(), list.end(), text) != list.end();
+}
+
+int32_t indexOfName(const std::vector<std::string>& list, const std::string& text) {
+    auto at = std::find(list.begin(), list.end(), text);
+    return at == list.end() ? -1 : int32_t(at - list.begin());
+}
+
+// The text a box of x holds, when it is literal of rank at most 1 (a scalar character counts as
+// a one-character list). Names are matched by this exact text: nothing is trimmed.
+bool boxedText(Value content, std::string& text) {
+    if (content->type != T_CHAR || content->rank > 1) return false;
+    text.assign(charsOf(content), size_t(content->count));
+    return true;
+}
+
+bool isConstantText(const std::string& text) { return !text.empty() && text.back() == ':'; }
+
+// Hides the local symbol table for its lifetime, so that only global names count.
+class GlobalNamesOnly {
+public:
+    GlobalNamesOnly() : saved_(session.localTable) { session.localTable = nullptr; }
+    GlobalNamesOnly(const GlobalNamesOnly&) = delete;
+    GlobalNamesOnly& operator=(const GlobalNamesOnly&) = delete;
+    ~GlobalNamesOnly() { session.localTable = saved_; }
+private:
+    Value saved_;
+};
+
+// The names bound globally to a noun, verb, adverb or conjunction.
+[[nodiscard]] bool definedNames(std::vector<std::string>& defined) {
+    int32_t mark = tempMark();
+    Value classes = intProgression(4, 2, 1);
+    Value list;
+    {
+        GlobalNamesOnly hidden;
+        list = classes ? nameList(classes) : nullptr;
+    }
+    if (list)
+        for (int32_t i = 0; i < list->count; ++i)
+            defined.emplace_back(charsOf(boxesOf(list)[i]), size_t(boxesOf(list)[i]->count));
+    releaseTo(mark);
+    return list != nullptr;
+}
+
+// The key and value of a global name given by its text.
+[[nodiscard]] Value globalKey(const std::string& text) {
+    Value t = charList(int32_t(text.size()), text.data());
+    return t ? nameFromText(t) : nullptr;
+}
+
+// The text of a symbol-table key: the name, or the spelling of an argument name held as its id.
+std::string keyText(Value key) {
+    if (key->rank > 0) return std::string(charsOf(key), size_t(key->count));
+    char buf[3];
+    idSpellingText(bytesOf(key)[0], buf);
+    return buf;
+}
+
+int32_t classOfType(int32_t type) {
+    switch (type) {
+    case T_BOOL: case T_CHAR: case T_INT: case T_FLOAT: case T_COMPLEX: case T_BOX: return 2;
+    case T_VERB: return 3;
+    case T_ADVERB: return 4;
+    case T_CONJ: return 5;
+    default: return -1;
+    }
+}
+
+// ---- The actions of the services ----
+
+[[nodiscard]] bool createFromGlobals(WorkspaceFile& ws) {
+    char start[WORKSPACE_FIRST_RECORD];
+    std::memcpy(start, WORKSPACE_SIGNATURE, WORKSPACE_SIGNATURE_LENGTH);
+    std::memset(start + WORKSPACE_SIGNATURE_LENGTH, ' ', WORKSPACE_HEADER_LENGTH);
+    if (!writeFileBlock(ws.file, 0, WORKSPACE_FIRST_RECORD, start)) return false;
+    ws.position = WORKSPACE_FIRST_RECORD;
+    Value table = session.globalTable;
+    for (int32_t i = 0; i < table->count; ++i) {
+        const SymbolEntry& e = entriesOf(table)[i];
+        if (!e.name || e.name == constants.mark || !e.value) continue;
+        if (!writeNamedRecord(ws, e.name, keyText(e.name), e.value)) return false;
+    }
+    return finishWorkspaceFile(ws);
+}
+
+// 2!:2 dyad: t holds 1 for each name of x that is defined; those are (re)written at the end.
+[[nodiscard]] Value saveNames(Value x, Value y) {
+    std::vector<std::string> defined, selected;
+    if (!definedNames(defined)) return nullptr;
+    Value t = allocShaped(T_BOOL, x);
+    if (!t) return nullptr;
+    for (int32_t i = 0; i < x->count; ++i) {
+        std::string text;
+        bool ok = boxedText(boxesOf(x)[i], text) && contains(defined, text);
+        bytesOf(t)[i] = ok;
+        if (ok && !contains(selected, text)) selected.push_back(text);
+    }
+    WorkspaceFile ws;
+    if (!openWorkspaceFile(y, WorkspaceMode::Updating, ws)) return nullptr;
+    dropNames(ws, [&](const std::string& name, size_t) { return contains(selected, name); });
+    continueAfterLastRow(ws);
+    for (const std::string& text : selected) {
+        Value key = globalKey(text);
+        Value v = key ? lookupIn(key, session.globalTable) : nullptr;
+        if (!v) return errorPending() ? nullptr : fail(E_VALUE);
+        if (!writeNamedRecord(ws, key, text, v)) return nullptr;
+    }
+    if (!finishWorkspaceFile(ws) || !ws.close()) return nullptr;
+    return t;
+}
+
+// 2!:55 dyad: 1 for each name erased or absent but valid, 0 for text that is no valid name.
+[[nodiscard]] Value eraseNamesFromFile(Value x, Value y) {
+    WorkspaceFile ws;
+    if (!openWorkspaceFile(y, WorkspaceMode::Updating, ws)) return nullptr;
+    Value z = allocShaped(T_INT, x);
+    if (!z) return nullptr;
+    std::vector<bool> erased(ws.names.size(), false);
+    for (int32_t i = 0; i < x->count; ++i) {
+        Value content = boxesOf(x)[i];
+        std::string text;
+        int32_t at = boxedText(content, text) ? indexOfName(ws.names, text) : -1;
+        if (at >= 0) {
+            erased[size_t(at)] = true;
+            intsOf(z)[i] = 1;
+            continue;
+        }
+        if (!requireText(content)) return nullptr;
+        intsOf(z)[i] = isValidName(content->count, charsOf(content));
+    }
+    dropNames(ws, [&](const std::string&, size_t i) { return erased[i]; });
+    continueAfterLastRow(ws);
+    if (!finishWorkspaceFile(ws) || !ws.close()) return nullptr;
+    return z;
+}
+
+// 2!:0 dyad.
+[[nodiscard]] Value classesInFile(Value x, Value y) {
+    WorkspaceFile ws;
+    if (!openWorkspaceFile(y, WorkspaceMode::Reading, ws)) return nullptr;
+    Value z = allocShaped(T_INT, x);
+    if (!z) return nullptr;
+    for (int32_t i = 0; i < x->count; ++i) {
+        Value content = boxesOf(x)[i];
+        std::string text;
+        bool literal = boxedText(content, text);
+        int32_t at = literal ? indexOfName(ws.names, text) : -1;
+        if (at >= 0) intsOf(z)[i] = classOfType(ws.directory[size_t(at)].type);
+        else intsOf(z)[i] = literal && isValidName(int32_t(text.size()), text.data()) ? 0 : -1;
+    }
+    if (!ws.close()) return nullptr;
+    return z;
+}
+
+// 2!:1 monad: the names sorted by their text, as the names sorted by their opened table.
+[[nodiscard]] Value namesInFile(Value y) {
+    WorkspaceFile ws;
+    if (!openWorkspaceFile(y, WorkspaceMode::Reading, ws) || !ws.close()) return nullptr;
+    Value names = allocList(T_BOX, int32_t(ws.names.size()));
+    if (!names) return nullptr;
+    for (size_t i = 0; i < ws.names.size(); ++i)
+        if (!(boxesOf(names)[i] = charList(int32_t(ws.names[i].size()), ws.names[i].data()))) return nullptr;
+    Value keys = applyMonad(names, primitiveValue(ID_OPEN));
+    return applyDyad(names, keys, primitiveValue(ID_SORT_UP));
+}
+
+// 2!:4 and 2!:5: x null for the monads. A constant name already defined is never replaced;
+// with onlyNew no defined name is.
+[[nodiscard]] Value loadFromFile(Value x, Value y, bool onlyNew) {
+    std::vector<std::string> defined;
+    if (!definedNames(defined)) return nullptr;
+    WorkspaceFile ws;
+    if (!openWorkspaceFile(y, WorkspaceMode::Reading, ws)) return nullptr;
+    dropNames(ws, [&](const std::string& name, size_t) {
+        return (onlyNew || isConstantText(name)) && contains(defined, name);
+    });
+    std::vector<DirectoryRow> rows;
+    Value z = x ? allocShaped(T_BOOL, x) : scalarBool(true);
+    if (!z) return nullptr;
+    if (!x) rows = ws.directory;
+    std::vector<bool> chosen(ws.names.size(), false);
+    for (int32_t i = 0; x && i < x->count; ++i) {
+        std::string text;
+        int32_t at = boxedText(boxesOf(x)[i], text) ? indexOfName(ws.names, text) : -1;
+        bytesOf(z)[i] = at >= 0;
+        if (at >= 0 && !chosen[size_t(at)]) rows.push_back(ws.directory[size_t(at)]);
+        if (at >= 0) chosen[size_t(at)] = true;
+    }
+    if (!loadRows(ws, rows) || !ws.close()) return nullptr;
+    return z;
+}
+
+// The services of rank 0 (one box of x and one of y per call) run in their own temporaries scope.
+#define AT_RANK_MONAD(entry) APPLY_MONAD_AT_RANK(y, self, monadicRankOf(self), entry)
+#define AT_RANK_DYAD(entry) APPLY_DYAD_AT_RANK(x, y, self, leftRankOf(self), rightRankOf(self), entry)
+
+[[nodiscard]] bool requireBoxed(Value x) {
+    if (x->type == T_BOX) return true;
+    signalError(E_DOMAIN);
+    return false;
+}
+
+}  // namespace
+
+// ---- The context ----
+
+bool WorkspaceFile::close() {
+    FILE* f = file;
+    file = nullptr;
+    return closeFile(f);
+}
+
+bool openWorkspaceFile(Value y, WorkspaceMode mode, WorkspaceFile& ws) {
+    std::string name;
+    if (!fileNameOf(y, name)) return false;
+    const char* hostMode = mode == WorkspaceMode::Reading ? "rb" : mode == WorkspaceMode::Updating ? "r+b" : "wb";
+    ws.file = openFile(name, hostMode);
+    if (!ws.file) return false;
+    return mode == WorkspaceMode::Writing || readContents(ws);
+}
+
+bool finishWorkspaceFile(WorkspaceFile& ws) {
+    int32_t numbers[4];
+    numbers[0] = int32_t(ws.position);
+    Value text = namesText(ws);
+    if (!text || !writeUnnamed(ws, text, numbers[1])) return false;
+    numbers[2] = int32_t(ws.position);
+    Value table = directoryTable(ws);
+    if (!table || !writeUnnamed(ws, table, numbers[3])) return false;
+    Value trailer = charListFromC(WORKSPACE_TRAILER);
+    if (!writeText(ws, trailer)) return false;
+    Value header = headerText(textRecord(nullptr, headerValue(numbers)));
+    return header && writeFileBlock(ws.file, WORKSPACE_SIGNATURE_LENGTH, header->count, charsOf(header));
+}
+
+bool loadRows(WorkspaceFile& ws, std::vector<DirectoryRow> rows) {
+    for (const BlockRead& block : planBlockReads(std::move(rows))) {
+        int32_t mark = tempMark();
+        bool ok = readRecords(ws, block.position, block.length) != nullptr;
+        releaseTo(mark);
+        if (!ok) return false;
+    }
+    return true;
+}
+
+std::vector<BlockRead> planBlockReads(std::vector<DirectoryRow> rows) {
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const DirectoryRow& a, const DirectoryRow& b) { return a.position < b.position; });
+    std::vector<BlockRead> blocks;
+    for (const DirectoryRow& row : rows) {
+        if (!blocks.empty()) {
+            BlockRead& last = blocks.back();
+            if (last.position + last.length == row.position && last.length + row.length <= WORKSPACE_BLOCK_LIMIT) {
+                last.length += row.length;
+                continue;
+            }
+        }
+        blocks.push_back({row.position, row.length});
+    }
+    return blocks;
+}
+
+bool headerNumbers(Value parsed, int32_t numbers[4]) {
+    if (!isNumeric(parsed) || parsed->rank != 1 || parsed->count != 4) return signalError(E_DOMAIN), false;
+    int32_t mark = tempMark();
+    Value ints = asIntegers(parsed);
+    bool ok = ints != nullptr;
+    for (int32_t i = 0; ok && i < 4; ++i) {
+        numbers[i] = intsOf(ints)[i];
+        if (numbers[i] < 0) ok = false, signalError(E_DOMAIN);
+    }
+    releaseTo(mark);
+    return ok;
+}
+
+bool directoryRows(Value parsed, int32_t nameCount, std::vector<DirectoryRow>& rows) {
+    if (parsed->rank != 2) return signalError(E_RANK), false;
+    if (shapeData(parsed)[0] != nameCount || shapeData(parsed)[1] != 3) return signalError(E_LENGTH), false;
+    rows.clear();
+    if (nameCount == 0) return true;
+    if (parsed->type != T_INT) return signalError(E_DOMAIN), false;
+    const int32_t* d = intsOf(parsed);
+    for (int32_t i = 0; i < nameCount; ++i) rows.push_back({d[3 * i], d[3 * i + 1], d[3 * i + 2]});
+    return true;
+}
+
+Value headerText(Value record) {
+    if (!record) return nullptr;
+    Value z = allocList(T_CHAR, WORKSPACE_HEADER_LENGTH);
+    if (!z) return nullptr;
+    int32_t n = std::min(record->count, WORKSPACE_HEADER_LENGTH);
+    std::memset(charsOf(z), ' ', WORKSPACE_HEADER_LENGTH);
+    std::memcpy(charsOf(z), charsOf(record), size_t(n));
+    return z;
+}
+
+// ---- The services ----
+
+Value workspaceFileClasses(Value x, Value y, Value self) {
+    AT_RANK_DYAD(workspaceFileClasses);
+    TempScope scope;
+    if (!requireBoxed(x)) return nullptr;
+    return scope.keep(classesInFile(x, y));
+}
+
+Value workspaceFileNames(Value y, Value self) {
+    AT_RANK_MONAD(workspaceFileNames);
+    TempScope scope;
+    return scope.keep(namesInFile(y));
+}
+
+Value workspaceFileCreate(Value y, Value self) {
+    AT_RANK_MONAD(workspaceFileCreate);
+    TempScope scope;
+    WorkspaceFile ws;
+    if (!openWorkspaceFile(y, WorkspaceMode::Writing, ws) || !createFromGlobals(ws) || !ws.close()) return nullptr;
+    return scope.keep(scalarBool(true));
+}
+
+Value workspaceFileSave(Value x, Value y, Value self) {
+    AT_RANK_DYAD(workspaceFileSave);
+    TempScope scope;
+    if (!requireBoxed(x)) return nullptr;
+    return scope.keep(saveNames(x, y));
+}
+
+Value workspaceFileNonce(Value, Value) { return fail(E_NONCE); }
+
+// The file is opened and checked first, so that its errors come before "nonce error".
+Value workspaceFileNonceDyad(Value x, Value y, Value self) {
+    AT_RANK_DYAD(workspaceFileNonceDyad);
+    TempScope scope;
+    WorkspaceFile ws;
+    if (!openWorkspaceFile(y, WorkspaceMode::Reading, ws)) return nullptr;
+    return fail(E_NONCE);
+}
+
+Value workspaceFileLoadAll(Value y, Value self) {
+    AT_RANK_MONAD(workspaceFileLoadAll);
+    TempScope scope;
+    return scope.keep(loadFromFile(nullptr, y, false));
+}
+
+Value workspaceFileLoad(Value x, Value y, Value self) {
+    AT_RANK_DYAD(workspaceFileLoad);
+    TempScope scope;
+    if (!requireBoxed(x)) return nullptr;
+    return scope.keep(loadFromFile(x, y, false));
+}
+
+Value workspaceFileLoadAllNew(Value y, Value self) {
+    AT_RANK_MONAD(workspaceFileLoadAllNew);
+    TempScope scope;
+    return scope.keep(loadFromFile(nullptr, y, true));
+}
+
+Value workspaceFileLoadNew(Value x, Value y, Value self) {
+    AT_RANK_DYAD(workspaceFileLoadNew);
+    TempScope scope;
+    if (!requireBoxed(x)) return nullptr;
+    return scope.keep(loadFromFile(x, y, true));
+}
+
+Value workspaceFileErase(Value x, Value y, Value self) {
+    AT_RANK_DYAD(workspaceFileErase);
+    TempScope scope;
+    if (!requireBoxed(x)) return nullptr;
+    return scope.keep(eraseNamesFromFile(x, y));
+}

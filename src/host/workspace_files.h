@@ -1,0 +1,74 @@
+// Workspace files: named values kept as text records in one file, with a names record and a
+// directory of (position, length, type code) per name, so that single objects can be listed,
+// loaded, replaced or erased without reading or rewriting the whole file.
+//
+// Layout: the 20-byte signature, a 50-byte header (the record of names_pos, names_len, dir_pos,
+// dir_len padded with blanks), the value records from byte 70, the names record, the directory
+// record and the trailer. Saving and erasing rewrite only what follows the last record kept.
+#pragma once
+#include <cstdio>
+#include <string>
+#include <vector>
+#include "arrays/array.h"
+
+inline constexpr char WORKSPACE_SIGNATURE[] = "9pwsis 0 09n- 0 1   ";
+inline constexpr char WORKSPACE_TRAILER[] = "8pend 0 0";
+constexpr int32_t WORKSPACE_SIGNATURE_LENGTH = 20;
+constexpr int32_t WORKSPACE_HEADER_LENGTH = 50;
+constexpr int32_t WORKSPACE_FIRST_RECORD = 70;
+// Adjoining records are read together while the block stays within this many bytes.
+constexpr int64_t WORKSPACE_BLOCK_LIMIT = 8000;
+
+struct DirectoryRow {
+    int32_t position;
+    int32_t length;
+    int32_t type;  // the type code of the value as it was saved
+};
+
+enum class WorkspaceMode { Reading, Updating, Writing };
+
+// An open workspace file for the duration of one service call. Closed on destruction unless
+// closed explicitly.
+struct WorkspaceFile {
+    FILE* file = nullptr;
+    int64_t size = 0;                          // length of the file when it was opened
+    int64_t position = WORKSPACE_FIRST_RECORD;  // where the next record is written
+    std::vector<std::string> names;            // in the order of the directory's rows
+    std::vector<DirectoryRow> directory;
+    int32_t header[4] = {};  // names_pos, names_len, dir_pos, dir_len as read
+
+    WorkspaceFile() = default;
+    WorkspaceFile(const WorkspaceFile&) = delete;
+    WorkspaceFile& operator=(const WorkspaceFile&) = delete;
+    ~WorkspaceFile() {
+        if (file) std::fclose(file);
+    }
+    // False after "interface error" when buffered output could not be written.
+    [[nodiscard]] bool close();
+};
+
+// Opens the file named by the boxed y. Reading and updating check the signature and read the
+// header, the names and the directory; writing empties the file and reads nothing.
+[[nodiscard]] bool openWorkspaceFile(Value y, WorkspaceMode mode, WorkspaceFile& ws);
+// Writes the names record, the directory and the trailer at the current position, then the
+// header at byte 20.
+[[nodiscard]] bool finishWorkspaceFile(WorkspaceFile& ws);
+// Reads and parses the records of the given rows, assigning each named value globally.
+[[nodiscard]] bool loadRows(WorkspaceFile& ws, std::vector<DirectoryRow> rows);
+
+// ---- Parts of the above that work on plain values ----
+
+struct BlockRead {
+    int64_t position;
+    int64_t length;
+};
+// The reads that cover the rows: sorted by position, records lying back to back merged while
+// the block stays within WORKSPACE_BLOCK_LIMIT bytes.
+std::vector<BlockRead> planBlockReads(std::vector<DirectoryRow> rows);
+// The four non-negative integers of a parsed header; "domain error" for anything else.
+[[nodiscard]] bool headerNumbers(Value parsed, int32_t numbers[4]);
+// The rows of a parsed directory of a file holding nameCount names: "rank error" unless a
+// table, "length error" unless nameCount by 3, "domain error" unless integer (or empty).
+[[nodiscard]] bool directoryRows(Value parsed, int32_t nameCount, std::vector<DirectoryRow>& rows);
+// The header as written at byte 20: a record taken to exactly 50 characters, padded with blanks.
+[[nodiscard]] Value headerText(Value record);
