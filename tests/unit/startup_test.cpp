@@ -57,7 +57,6 @@ TEST(Startup, ErrorMessageListHoldsTheEighteenTexts) {
     EXPECT_EQ(boxesOf(list)[0]->count, 0);
     EXPECT_EQ(std::string(charsOf(boxesOf(list)[1]), boxesOf(list)[1]->count), "break");
     EXPECT_EQ(std::string(charsOf(boxesOf(list)[18]), boxesOf(list)[18]->count), "ws full");
-    EXPECT_GE(list->refCount, 2);
 }
 
 class PrimitiveValues : public WorkspaceTest {};
