@@ -230,7 +230,7 @@ Value fixFunction(Value u) {
 }
 
 Value insertAdverb(Value u, Value) {
-    if (isNoun(u)) return fail(E_NONCE);  // the gerund insert m`:3 comes with the gerunds
+    if (isNoun(u)) return conj(pid::EVOKE, u, scalarInt(3));  // a gerund inserted: m`:3
     if (!isVerb(u)) return fail(E_DOMAIN);
     return makeFunction(pid::INSERT, T_VERB, insertMonad, tableDyad, u, nullptr, nullptr, 127, 127, 127);
 }

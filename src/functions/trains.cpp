@@ -1,8 +1,11 @@
 // Trains the parser forms from adjacent verbs or operators: the hook (u v), the fork (f g h),
 // the curried operator (a conjunction with one operand), and the operator bidents and tridents.
-// The fork runs f, then h, then g, and releases its two intermediate results.
+// The fork runs f, then h, then g, and releases its two intermediate results. A gerund's train
+// is built from its boxes' atomic representations.
 #include "functions/trains.h"
 #include <algorithm>
+#include <vector>
+#include "host/representations.h"
 #include "functions/operators.h"
 #include "functions/rank.h"
 #include "session/errors.h"
@@ -151,4 +154,24 @@ Value makeTrident(Value a, Value b, Value c) {
     case 0: return operatorTrain(pid::TRIDENT, T_CONJ, nullptr, tridentNNN, a, b, c);
     default: return fail(E_DOMAIN);  // A A N and N A N
     }
+}
+
+Value gerundTrain(Value m) {
+    if (!m) return nullptr;
+    if (m->rank > 1) return fail(E_RANK);
+    if (m->count == 0) return fail(E_LENGTH);
+    if (m->type != T_BOX) return fail(E_DOMAIN);
+    TempScope scope;
+    std::vector<Value> verbs(static_cast<size_t>(m->count));
+    for (int32_t i = 0; i < m->count; ++i) {
+        Value v = atomicToValue(boxesOf(m)[i]);
+        if (!v) return nullptr;
+        if (!isVerb(v)) return fail(E_DOMAIN);
+        verbs[size_t(i)] = v;
+    }
+    int32_t i = m->count - 1;
+    Value train = verbs[size_t(i)];
+    for (; i >= 2 && train; i -= 2) train = makeFork(verbs[size_t(i - 2)], verbs[size_t(i - 1)], train);
+    if (i == 1 && train) train = makeHook(verbs[0], train);
+    return scope.keep(train);
 }
