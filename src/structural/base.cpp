@@ -51,17 +51,17 @@ Complex productIn(uint32_t& t, Complex a, Complex b) {
     }
 }
 
-// The weights of x: the last is the boolean 1 and w[i] = x[i+1] * w[i+1], each product typed
-// as * types it; the list takes the highest type among them.
-Numbers weightsOf(Value x) {
-    int32_t n = x->count;
+// The n weights of x (a scalar x standing for n copies of itself): the last is the boolean 1
+// and w[i] = x[i+1] * w[i+1], each product typed as * types it; the list takes the highest
+// type among them.
+Numbers weightsOf(Value x, int32_t n) {
     Numbers w{T_BOOL, std::vector<Complex>(size_t(n))};
     Complex acc{1.0, 0.0};
     uint32_t accType = T_BOOL;
     w.values[size_t(n - 1)] = acc;
     for (int32_t i = n - 2; i >= 0; --i) {
         accType = std::max(x->type, accType);
-        acc = productIn(accType, atomAt(x, i + 1), acc);
+        acc = productIn(accType, atomAt(x, x->rank ? i + 1 : 0), acc);
         w.values[size_t(i)] = acc;
         w.type = std::max(w.type, accType);
     }
@@ -123,15 +123,12 @@ Value baseValue(Value x, Value y, Value self) {
     if (!x || !y) return nullptr;
     APPLY_DYAD_AT_RANK(x, y, self, 1, 1, baseValue);
     if (x->rank != 0 && y->rank != 0 && x->count != y->count) return fail(E_LENGTH);
+    // A scalar x is used as if reshaped to the length of y.
+    int32_t n = x->rank ? x->count : y->rank ? y->count : 1;
+    if (n == 0) return scalarBool(false);
+    if (!isNumeric(x) || !isNumeric(y)) return fail(E_DOMAIN);
     TempScope scope;
-    if (x->rank == 0) {
-        Value length = scalarInt(y->rank == 0 ? 1 : y->count);
-        x = length ? reshapeAtoms(length, x) : nullptr;
-        if (!x) return scope.keep(nullptr);
-    }
-    if (x->count == 0) return scope.keep(scalarBool(false));
-    if (!isNumeric(x) || !isNumeric(y)) return scope.keep(fail(E_DOMAIN));
-    return scope.keep(sumOf(productsOf(weightsOf(x), y)));
+    return scope.keep(sumOf(productsOf(weightsOf(x, n), y)));
 }
 
 Value baseTwo(Value y, Value self) {
