@@ -4,6 +4,7 @@
 // of one shape (or a scalar and anything) selects from its table in one pass.
 #include <cstring>
 #include <vector>
+#include "functions/gerund.h"
 #include "functions/identity.h"
 #include "functions/operators.h"
 #include "functions/primitive_entries.h"
@@ -217,7 +218,7 @@ Value fixFunction(Value u) {
 }
 
 Value insertAdverb(Value u, Value) {
-    if (isNoun(u)) return fail(E_NONCE);  // the gerund insert m`:3 comes with the gerunds
+    if (isNoun(u)) return gerundInsert(u);
     if (!isVerb(u)) return fail(E_DOMAIN);
     return makeFunction(pid::INSERT, T_VERB, insertMonad, tableDyad, u, nullptr, nullptr, 127, 127, 127);
 }
