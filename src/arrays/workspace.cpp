@@ -17,9 +17,12 @@ size_t physicalBytes(uint32_t type, int32_t count, int32_t rank) {
     return (bytes + 7) & ~size_t(7);
 }
 
+// The total never decreases: once it has counted 2^31 − 1 bytes it stays there, rather than
+// wrapping round to a negative figure in a long session.
 void countAllocation(int32_t bytes) {
     counters.bytesInUse += bytes;
-    counters.bytesAllocatedTotal += bytes;
+    counters.bytesAllocatedTotal =
+        counters.bytesAllocatedTotal > INT32_MAX - bytes ? INT32_MAX : counters.bytesAllocatedTotal + bytes;
     if (counters.bytesInUse > counters.sentenceHighWater) counters.sentenceHighWater = counters.bytesInUse;
 }
 
