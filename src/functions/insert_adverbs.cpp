@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <vector>
+#include "functions/gerund.h"
 #include "functions/identity.h"
 #include "functions/operators.h"
 #include "functions/primitive_entries.h"

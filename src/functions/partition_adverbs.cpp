@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <vector>
+#include "functions/gerund.h"
 #include "functions/operators.h"
 #include "functions/pieces.h"
 #include "functions/primitive_entries.h"

@@ -155,23 +155,3 @@ Value makeTrident(Value a, Value b, Value c) {
     default: return fail(E_DOMAIN);  // A A N and N A N
     }
 }
-
-Value gerundTrain(Value m) {
-    if (!m) return nullptr;
-    if (m->rank > 1) return fail(E_RANK);
-    if (m->count == 0) return fail(E_LENGTH);
-    if (m->type != T_BOX) return fail(E_DOMAIN);
-    TempScope scope;
-    std::vector<Value> verbs(static_cast<size_t>(m->count));
-    for (int32_t i = 0; i < m->count; ++i) {
-        Value v = atomicToValue(boxesOf(m)[i]);
-        if (!v) return nullptr;
-        if (!isVerb(v)) return fail(E_DOMAIN);
-        verbs[size_t(i)] = v;
-    }
-    int32_t i = m->count - 1;
-    Value train = verbs[size_t(i)];
-    for (; i >= 2 && train; i -= 2) train = makeFork(verbs[size_t(i - 2)], verbs[size_t(i - 1)], train);
-    if (i == 1 && train) train = makeHook(verbs[0], train);
-    return scope.keep(train);
-}
