@@ -206,12 +206,6 @@ Value agendaConj(Value m, Value v, Value) {
                                    leftRankOf(v), rightRankOf(v)));
 }
 
-Value gerundInsert(Value m) {
-    if (!m) return nullptr;
-    TempScope scope;
-    return scope.keep(evoke(m, scalarInt(3)));
-}
-
 Value gerundTrain(Value m) {
     if (!m) return nullptr;
     if (!isNoun(m)) return fail(E_DOMAIN);

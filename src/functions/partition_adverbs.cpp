@@ -9,6 +9,7 @@
 #include "functions/pieces.h"
 #include "functions/primitive_entries.h"
 #include "functions/rank.h"
+#include "functions/trains.h"
 #include "arrays/constructors.h"
 #include "arrays/convert.h"
 #include "session/errors.h"

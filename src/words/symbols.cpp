@@ -149,7 +149,7 @@ constexpr uint32_t kClassMasks[6] = {0, 0, NOUN_MASK, T_VERB, T_ADVERB, T_CONJ};
 ProbeStart probeStart(Value name, int32_t capacity) {
     const uint8_t* s = bytesOf(name);
     int32_t a = s[0];
-    int32_t z = int8_t(s[name->count - 1]);
+    int32_t z = name->count > 0 ? int8_t(s[name->count - 1]) : 0;
     int32_t h = 256 * a + z;
     return {h % capacity, h % (capacity - 2) + 1};
 }
