@@ -115,6 +115,9 @@ bool appendRecord(std::string& out, const std::string& name, Value v) {
         rest += ' ';
     }
     bool ok = appendBody(rest, w);
+    // The record is part of a literal list: one that outgrows a block ends here, not at the top
+    // of a deep nest.
+    if (ok && rest.size() > size_t(MAX_BLOCK_BYTES)) ok = (signalError(E_LIMIT), false);
     releaseTo(mark);
     if (!ok) return false;
     appendNumber(out, int64_t(rest.size()));
