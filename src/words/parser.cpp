@@ -78,7 +78,7 @@ Value isAction(Value* s, int32_t first, int32_t last) {
 
 // clang-format off
 // Columns: masks, the parser's action, the verb translation (:11), the conjunction translation (:12).
-const ParseRule parseTable[PARSE_RULE_COUNT] = {
+constexpr ParseRule parseTable[PARSE_RULE_COUNT] = {
     {{EDGE,      VERB,   NOUN, ANY},  monadAction,         translateVerbMonad,   translateFromValues,      1, 2},
     {{EDGE_AVN,  VERB,   VERB, NOUN}, monadAction,         translateVerbMonad,   translateFromValues,      2, 3},
     {{EDGE_AVN,  NOUN,   VERB, NOUN}, dyadAction,          translateVerbDyad,    translateFromValues,      1, 3},
@@ -95,14 +95,51 @@ const ParseRule parseTable[PARSE_RULE_COUNT] = {
 };
 // clang-format on
 
+namespace {
+
+// For each of the four positions and each type bit, the set of rules (bit r for rule r) whose
+// pattern at that position accepts the type, derived from the table above. The rules that match
+// four entries are then the intersection of four sets, and the lowest set bit is the first
+// matching rule in table order.
+struct RuleSets {
+    uint16_t accepting[4][32];
+};
+
+constexpr RuleSets buildRuleSets() {
+    RuleSets sets{};
+    for (int position = 0; position < 4; ++position)
+        for (int bit = 0; bit < 32; ++bit)
+            for (int r = 0; r < PARSE_RULE_COUNT; ++r)
+                if (parseTable[r].masks[position] & (uint32_t(1) << bit))
+                    sets.accepting[position][bit] |= uint16_t(1u << r);
+    return sets;
+}
+
+constexpr RuleSets ruleSets = buildRuleSets();
+static_assert(PARSE_RULE_COUNT <= 16, "the rule sets hold one bit per rule");
+
+// The rules whose pattern at the position accepts a type that is not a single bit (no value has
+// such a type; the masks are applied as they stand).
+[[gnu::noinline]] uint32_t rulesAcceptingMixed(int position, uint32_t type) {
+    uint32_t rules = 0;
+    for (int r = 0; r < PARSE_RULE_COUNT; ++r)
+        if (type & parseTable[r].masks[position]) rules |= 1u << r;
+    return rules;
+}
+
+// The rules whose pattern at the position accepts the type.
+inline uint32_t acceptingRules(int position, uint32_t type) {
+    if (type != 0 && (type & (type - 1)) == 0) [[likely]]
+        return ruleSets.accepting[position][__builtin_ctz(type)];
+    return rulesAcceptingMixed(position, type);
+}
+
+}  // namespace
+
 int matchRule(const Value* entries) {
-    for (int r = 0; r < PARSE_RULE_COUNT; ++r) {
-        const uint32_t* masks = parseTable[r].masks;
-        if ((entries[0]->type & masks[0]) && (entries[1]->type & masks[1]) && (entries[2]->type & masks[2]) &&
-            (entries[3]->type & masks[3]))
-            return r;
-    }
-    return -1;
+    uint32_t rules = acceptingRules(0, entries[0]->type) & acceptingRules(1, entries[1]->type) &
+                     acceptingRules(2, entries[2]->type) & acceptingRules(3, entries[3]->type);
+    return rules ? __builtin_ctz(rules) : -1;
 }
 
 bool enterRecursion() {
