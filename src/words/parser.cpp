@@ -134,13 +134,15 @@ inline uint32_t acceptingRules(int position, uint32_t type) {
     return rulesAcceptingMixed(position, type);
 }
 
-}  // namespace
-
-int matchRule(const Value* entries) {
+inline int firstMatchingRule(const Value* entries) {
     uint32_t rules = acceptingRules(0, entries[0]->type) & acceptingRules(1, entries[1]->type) &
                      acceptingRules(2, entries[2]->type) & acceptingRules(3, entries[3]->type);
     return rules ? __builtin_ctz(rules) : -1;
 }
+
+}  // namespace
+
+int matchRule(const Value* entries) { return firstMatchingRule(entries); }
 
 bool enterRecursion() {
     if (session.recursionDepth + 1 > MAX_RECURSION_DEPTH) {
@@ -158,7 +160,7 @@ Value parseSentence(Value queue) {
     Value* items = boxesOf(queue);
     int32_t p = queue->count - 4, q = p;
     while (q >= 0) {
-        int r = matchRule(items + p);
+        int r = firstMatchingRule(items + p);
         if (r >= 0) {
             const ParseRule& rule = parseTable[r];
             session.noDisplay = r == RULE_IS;
