@@ -61,6 +61,11 @@ void* carve(size_t bytes) {
     return block;
 }
 
+// Blocks of a page or more are carved about a third of a page apart beyond their size, so that
+// blocks carved one after another start at different offsets within a page: a loop reading two
+// such blocks while writing a third would otherwise stall on 4 KiB address aliasing.
+size_t carveStride(size_t classBytes) { return classBytes >= 4096 ? classBytes + 1344 : classBytes; }
+
 }  // namespace
 
 // Sanitizer builds hand every block to the host so that it can watch each one.
@@ -84,7 +89,7 @@ void* allocateBlock(size_t bytes) {
         table.freeLists[index] = node->next;
         block = node;
     } else {
-        block = carve(table.sizes[index]);
+        block = carve(carveStride(table.sizes[index]));
         if (!block) return nullptr;
     }
     ++liveBlocks;

@@ -1,7 +1,7 @@
 // The verbs + - * % and the monads built on them (conjugate, negate, signum, reciprocal,
 // increment, decrement, double, square, halve, not).
-// Fast paths: boolean + - * on bytes; integer + - in 32 bits with an overflow flag and * in
-// double, both falling back to a floating result only when a value leaves the 32-bit range;
+// Fast paths: boolean + - * on bytes; integer + - * in 32 bits with an overflow flag, falling
+// back to a floating result only when a value leaves the 32-bit range;
 // monads that are dyads with a constant reuse the constant scalar for every atom.
 #include <cmath>
 #include "arrays/constructors.h"
@@ -20,15 +20,38 @@ namespace {
 template <bool Subtract>
 Value integerSumOrDifference(Value x, Value y) {
     bool outside = false;
-    Value z = runDyad<int32_t, int32_t, int32_t>(x, y, [&outside](int32_t a, int32_t b) {
-        uint32_t r = Subtract ? uint32_t(a) - uint32_t(b) : uint32_t(a) + uint32_t(b);
-        uint32_t wrapped = Subtract ? (uint32_t(a) ^ uint32_t(b)) & (uint32_t(a) ^ r)
-                                    : (uint32_t(a) ^ r) & (uint32_t(b) ^ r);
-        outside |= (wrapped >> 31) != 0;
-        return int32_t(r);
-    });
+    Value z = runDyadFlagged<int32_t, int32_t, int32_t>(
+        x, y,
+        [](int32_t a, int32_t b, Flag& wrappedAny) {
+            uint32_t r = Subtract ? uint32_t(a) - uint32_t(b) : uint32_t(a) + uint32_t(b);
+            uint32_t wrapped = Subtract ? (uint32_t(a) ^ uint32_t(b)) & (uint32_t(a) ^ r)
+                                        : (uint32_t(a) ^ r) & (uint32_t(b) ^ r);
+            wrappedAny |= wrapped >> 31;
+            return int32_t(r);
+        },
+        outside);
     if (!z || !outside) return z;
     return runDyad<int32_t, double, double>(x, y, [](double a, double b) { return Subtract ? a - b : a + b; });
+}
+
+// Integer products in 32 bits: the high word of the signed 64-bit product comes from the
+// unsigned one (a form the vectoriser handles); the flag records a product that does not fit,
+// and then the whole result is computed again as floating.
+Value integerProduct(Value x, Value y) {
+    bool outside = false;
+    Value z = runDyadFlagged<int32_t, int32_t, int32_t>(
+        x, y,
+        [](int32_t a, int32_t b, Flag& outsideAny) {
+            uint32_t ua = uint32_t(a), ub = uint32_t(b);
+            uint64_t p = uint64_t(ua) * ub;
+            uint32_t low = uint32_t(p), high = uint32_t(p >> 32);
+            high -= (a < 0 ? ub : 0u) + (b < 0 ? ua : 0u);
+            outsideAny |= high ^ uint32_t(int32_t(low) >> 31);
+            return int32_t(low);
+        },
+        outside);
+    if (!z || !outside) return z;
+    return runDyad<int32_t, double, double>(x, y, [](double a, double b) { return a * b; });
 }
 
 double floatQuotient(double a, double b) {
@@ -64,8 +87,7 @@ Value multiply(Value x, Value y, Value) {
     switch (numericCommonType(x, y, T_BOOL)) {
     case T_BOOL:
         return runDyad<uint8_t, uint8_t, uint8_t>(x, y, [](uint8_t a, uint8_t b) { return uint8_t(a & b); });
-    case T_INT:
-        return runDyadDemoted<int32_t, double>(x, y, [](double a, double b) { return a * b; });
+    case T_INT: return integerProduct(x, y);
     case T_FLOAT:
         return runDyad<double, double, double>(
             x, y, [](double a, double b) { return a == 0 || b == 0 ? 0.0 : a * b; });

@@ -22,23 +22,33 @@ using MonadElement = bool (*)(const void* y, void* z);
 // integer, otherwise z itself.
 [[nodiscard]] Value demoteToInteger(Value z);
 
-// Tolerant comparisons with an explicit tolerance (loops read the tolerance once).
+// Tolerant comparisons with an explicit tolerance (loops read the tolerance once). They are
+// written as selects rather than branches so that loops around them vectorise.
 inline bool tolerantEqualWith(double a, double b, double tolerance) {
-    if (a == b) return true;
-    if ((a > 0) != (b > 0)) return false;
-    double m = std::fmax(std::fabs(a), std::fabs(b));
-    if (m == INFINITY) return false;
-    return std::fabs(a - b) <= tolerance * m;
+    double fa = std::fabs(a), fb = std::fabs(b);
+    double m = fa > fb ? fa : fb;  // a not-a-number fails every test below either way
+    bool near = ((a > 0) == (b > 0)) & (m != INFINITY) & (std::fabs(a - b) <= tolerance * m);
+    return (a == b) | near;
 }
+
+// std::floor without a library call: rounding to an integer by adding and removing 2^52 with
+// the sign of v, then stepping down when that rounded up. Equal to std::floor except that -0
+// gives +0 (no caller passes -0: a + 0.5 is never -0).
+inline double floorNoSignedZero(double v) {
+    const double big = 4503599627370496.0;  // 2^52: beyond it every double is an integer
+    double m = std::copysign(big, v);
+    double r = (v + m) - m;
+    r = r > v ? r - 1 : r;
+    return std::fabs(v) < big ? r : v;
+}
+
 inline double tolerantFloorWith(double a, double tolerance) {
-    double r = std::floor(a + 0.5);
-    if (r <= a) return r;
-    return tolerantEqualWith(a, r, tolerance) ? r : r - 1;
+    double r = floorNoSignedZero(a + 0.5);
+    return (r <= a) | tolerantEqualWith(a, r, tolerance) ? r : r - 1;
 }
 inline double tolerantCeilingWith(double a, double tolerance) {
-    double r = std::floor(a + 0.5);
-    if (r >= a) return r;
-    return tolerantEqualWith(a, r, tolerance) ? r : r + 1;
+    double r = floorNoSignedZero(a + 0.5);
+    return (r >= a) | tolerantEqualWith(a, r, tolerance) ? r : r + 1;
 }
 
 // The same with the session's comparison tolerance.

@@ -76,36 +76,52 @@ inline void withData(Value a, F&& f) {
     f(static_cast<const S*>(dataAs<S>(a)));
 }
 
-// z[k] = op(x atom, y atom) over the agreed arguments, in the compute type C.
+// Calls an element operation; one that takes a further argument also reports through it (for
+// instance a result that left the 32-bit range) by or-ing in a non-zero word. The flag is a
+// 32-bit local of the loop, which keeps the loop vectorisable.
+using Flag = uint32_t;
+
+template <class Op, class... T>
+inline auto callElement(Op& op, Flag& flag, T... atoms) {
+    if constexpr (std::is_invocable_v<Op&, T..., Flag&>) return op(atoms..., flag);
+    else return op(atoms...);
+}
+
+// z[k] = op(x atom, y atom) over the agreed arguments, in the compute type C; returns the
+// operation's flag.
 template <class C, class R, class A, class B, class Op>
-inline void dyadKernel(R* __restrict z, const A* __restrict x, const B* __restrict y, const Agreement& g,
+inline bool dyadKernel(R* __restrict z, const A* __restrict x, const B* __restrict y, const Agreement& g,
                        Op& op) {
     const size_t ns = size_t(g.shortCount), rep = size_t(g.repeat);
-    if (ns == 0 || rep == 0) return;
+    Flag flag = 0;
+    if (ns == 0 || rep == 0) return false;
     if (ns == 1) {
         if (g.shortIsLeft) {
             const C a = widen<C>(x[0]);
-            for (size_t i = 0; i < rep; ++i) z[i] = op(a, widen<C>(y[i]));
+            for (size_t i = 0; i < rep; ++i) z[i] = callElement(op, flag, a, widen<C>(y[i]));
         } else {
             const C b = widen<C>(y[0]);
-            for (size_t i = 0; i < rep; ++i) z[i] = op(widen<C>(x[i]), b);
+            for (size_t i = 0; i < rep; ++i) z[i] = callElement(op, flag, widen<C>(x[i]), b);
         }
-        return;
+        return flag != 0;
     }
     if (rep == 1) {
-        for (size_t i = 0; i < ns; ++i) z[i] = op(widen<C>(x[i]), widen<C>(y[i]));
-        return;
+        for (size_t i = 0; i < ns; ++i) z[i] = callElement(op, flag, widen<C>(x[i]), widen<C>(y[i]));
+        return flag != 0;
     }
     for (size_t r = 0; r < rep; ++r) {
         R* __restrict zr = z + r * ns;
+        Flag rowFlag = 0;
         if (g.shortIsLeft) {
             const B* __restrict yr = y + r * ns;
-            for (size_t j = 0; j < ns; ++j) zr[j] = op(widen<C>(x[j]), widen<C>(yr[j]));
+            for (size_t j = 0; j < ns; ++j) zr[j] = callElement(op, rowFlag, widen<C>(x[j]), widen<C>(yr[j]));
         } else {
             const A* __restrict xr = x + r * ns;
-            for (size_t j = 0; j < ns; ++j) zr[j] = op(widen<C>(xr[j]), widen<C>(y[j]));
+            for (size_t j = 0; j < ns; ++j) zr[j] = callElement(op, rowFlag, widen<C>(xr[j]), widen<C>(y[j]));
         }
+        flag |= rowFlag;
     }
+    return flag != 0;
 }
 
 // True when pred(x atom, y atom) holds for some pair; stops at the first.
@@ -124,16 +140,23 @@ inline bool anyPairKernel(const A* x, const B* y, const Agreement& g, Pred& pred
 
 // The dyad of an element operation: arguments of storage at most S, computed in C, results
 // of storage R. Null after "length error", an allocation failure or an error the operation
-// signalled.
+// signalled. flag receives the operation's flag.
 template <class S, class C, class R, class Op>
-[[nodiscard]] inline Value runDyad(Value x, Value y, Op op) {
+[[nodiscard]] inline Value runDyadFlagged(Value x, Value y, Op op, bool& flag) {
+    flag = false;
     Agreement g;
     if (!agree(x, y, g)) return nullptr;
     Value z = allocArray(typeCodeOf<R>, g.longArg->count, g.longArg->rank, shapeData(g.longArg));
     if (!z) return nullptr;
     R* out = dataAs<R>(z);
-    withData<S>(x, [&](auto xp) { withData<S>(y, [&](auto yp) { dyadKernel<C>(out, xp, yp, g, op); }); });
+    withData<S>(x, [&](auto xp) { withData<S>(y, [&](auto yp) { flag = dyadKernel<C>(out, xp, yp, g, op); }); });
     return errorPending() ? nullptr : z;
+}
+
+template <class S, class C, class R, class Op>
+[[nodiscard]] inline Value runDyad(Value x, Value y, Op op) {
+    bool flag;
+    return runDyadFlagged<S, C, R>(x, y, op, flag);
 }
 
 // Whether pred holds for some pair of agreed atoms ("length error" leaves ok false).
@@ -147,49 +170,84 @@ template <class S, class C, class Pred>
     return hit;
 }
 
-// z[i] = op(y atom) in the compute type C.
+// z[i] = op(y atom) in the compute type C; returns the operation's flag.
 template <class C, class R, class A, class Op>
-inline void monadKernel(R* __restrict z, const A* __restrict y, size_t n, Op& op) {
-    for (size_t i = 0; i < n; ++i) z[i] = op(widen<C>(y[i]));
+inline bool monadKernel(R* __restrict z, const A* __restrict y, size_t n, Op& op) {
+    Flag flag = 0;
+    for (size_t i = 0; i < n; ++i) z[i] = callElement(op, flag, widen<C>(y[i]));
+    return flag != 0;
+}
+
+template <class S, class C, class R, class Op>
+[[nodiscard]] inline Value runMonadFlagged(Value y, Op op, bool& flag) {
+    flag = false;
+    Value z = allocArray(typeCodeOf<R>, y->count, y->rank, shapeData(y));
+    if (!z) return nullptr;
+    R* out = dataAs<R>(z);
+    withData<S>(y, [&](auto yp) { flag = monadKernel<C>(out, yp, size_t(y->count), op); });
+    return errorPending() ? nullptr : z;
 }
 
 template <class S, class C, class R, class Op>
 [[nodiscard]] inline Value runMonad(Value y, Op op) {
-    Value z = allocArray(typeCodeOf<R>, y->count, y->rank, shapeData(y));
-    if (!z) return nullptr;
-    R* out = dataAs<R>(z);
-    withData<S>(y, [&](auto yp) { monadKernel<C>(out, yp, size_t(y->count), op); });
-    return errorPending() ? nullptr : z;
+    bool flag;
+    return runMonadFlagged<S, C, R>(y, op, flag);
 }
 
-// Integer results computed exactly in a wider form: op returns the exact result as a double
-// (or as a 64-bit integer). The result is integer when every value fits in 32 bits; otherwise
-// the same operation fills a floating array. This is demoteToInteger fused into the loop.
+// Whether pred holds for the atom of some position (the monadic anyPair).
+template <class S, class C, class Pred>
+[[nodiscard]] inline bool anyAtom(Value y, Pred pred) {
+    bool hit = false;
+    withData<S>(y, [&](auto yp) {
+        for (int32_t i = 0; i < y->count && !hit; ++i) hit = pred(widen<C>(yp[i]));
+    });
+    return hit;
+}
+
+// Integer results computed in a wider form: op returns the exact result as a double (or as a
+// 64-bit integer). The result is integer when every value fits in 32 bits; otherwise the same
+// operation fills a floating array. This is demoteToInteger fused into the loop: the loop stores
+// each value clamped into range and notes any value that lands on a bound, the only ones that
+// may have been clamped; only then is the operation run again to see whether one really was.
 constexpr double INT32_LOW = -2147483648.0;
 constexpr double INT32_HIGH = 2147483647.0;
+constexpr int32_t INT32_LOWEST = -2147483647 - 1;
+constexpr int32_t INT32_HIGHEST = 2147483647;
 
 template <class T>
-inline int32_t clampToInt32(T v, bool& outside) {
-    bool inside = v >= T(INT32_LOW) && v <= T(INT32_HIGH);
-    outside |= !inside;
+inline bool outsideInt32(T v) {
+    return !((v >= T(INT32_LOW)) & (v <= T(INT32_HIGH)));
+}
+
+// The value clamped into the 32-bit range (not-a-number gives the lowest integer); select
+// forms only, so loops around it vectorise.
+template <class T>
+inline int32_t clampToInt32(T v, Flag& onBound) {
     T clamped = v >= T(INT32_LOW) ? v : T(INT32_LOW);
     clamped = clamped <= T(INT32_HIGH) ? clamped : T(INT32_HIGH);
-    return int32_t(clamped);
+    int32_t k = int32_t(clamped);
+    onBound |= Flag((k == INT32_LOWEST) | (k == INT32_HIGHEST));
+    return k;
 }
 
 template <class S, class C, class Op>
 [[nodiscard]] inline Value runDyadDemoted(Value x, Value y, Op op) {
-    bool outside = false;
-    Value z = runDyad<S, C, int32_t>(x, y, [&outside, &op](C a, C b) { return clampToInt32(op(a, b), outside); });
-    if (!z || !outside) return z;
+    bool onBound = false;
+    Value z = runDyadFlagged<S, C, int32_t>(
+        x, y, [&op](C a, C b, Flag& flag) { return clampToInt32(op(a, b), flag); }, onBound);
+    if (!z || !onBound) return z;
+    bool agreed = false;
+    if (!anyPair<S, C>(x, y, [&op](C a, C b) { return outsideInt32(op(a, b)); }, agreed)) return z;
     return runDyad<S, C, double>(x, y, [&op](C a, C b) { return double(op(a, b)); });
 }
 
 template <class S, class C, class Op>
 [[nodiscard]] inline Value runMonadDemoted(Value y, Op op) {
-    bool outside = false;
-    Value z = runMonad<S, C, int32_t>(y, [&outside, &op](C a) { return clampToInt32(op(a), outside); });
-    if (!z || !outside) return z;
+    bool onBound = false;
+    Value z = runMonadFlagged<S, C, int32_t>(
+        y, [&op](C a, Flag& flag) { return clampToInt32(op(a), flag); }, onBound);
+    if (!z || !onBound) return z;
+    if (!anyAtom<S, C>(y, [&op](C a) { return outsideInt32(op(a)); })) return z;
     return runMonad<S, C, double>(y, [&op](C a) { return double(op(a)); });
 }
 

@@ -241,14 +241,15 @@ Value ceilingVerb(Value y, Value) {
         return copyArray(y);
     case T_FLOAT: {
         auto ceiling = [tolerance](double a) { return 0.0 - tolerantFloorWith(0.0 - a, tolerance); };
-        bool outside = false;
-        Value z = runMonad<double, double, int32_t>(y, [&outside, &ceiling](double a) {
+        bool onBound = false;
+        Value z = runMonadFlagged<double, double, int32_t>(
+            y, [&ceiling](double a, Flag& flag) { return clampToInt32(ceiling(a), flag); }, onBound);
+        if (!z || !onBound) return z;
+        auto outside = [&ceiling](double a) {
             double c = ceiling(a);
-            bool inside = c >= -INT32_HIGH && c <= INT32_HIGH;
-            outside |= !inside;
-            return int32_t(inside ? c : 0.0);
-        });
-        if (!z || !outside) return z;
+            return !((c >= -INT32_HIGH) & (c <= INT32_HIGH));
+        };
+        if (!anyAtom<double, double>(y, outside)) return z;
         return runMonad<double, double, double>(y, ceiling);
     }
     case T_COMPLEX:

@@ -4,6 +4,7 @@
 // the complex forms, without the complex pass); everything else goes through complex
 // arithmetic and is demoted to floating when every imaginary part is negligible.
 #include <cmath>
+#include <cstring>
 #include "arrays/constructors.h"
 #include "arrays/convert.h"
 #include "functions/primitive_entries.h"
@@ -51,7 +52,8 @@ Value integerPower(Value x, int64_t n) {
         base = reciprocal(x, nullptr);
         n = -n;
     }
-    Value r = runMonad<uint8_t, uint8_t, uint8_t>(x, [](uint8_t) { return uint8_t(1); });
+    Value r = allocShaped(T_BOOL, x);
+    if (r) std::memset(bytesOf(r), 1, size_t(r->count));
     while (base && r && n != 0) {
         if (n & 1) r = multiply(r, base, nullptr);
         n >>= 1;

@@ -56,7 +56,9 @@ double factorialOf(double x) {
 double binomialProduct(double x, double n) {
     double k = std::fmin(x, n - x);
     double r = 1;
-    for (double i = 0; i < k && r != INFINITY; i += 1) r *= (n - i) / (k - i);
+    // Every factor is at least 2 (k is at most n / 2), so a finite product passes infinity within
+    // about a thousand steps; an infinite argument makes it NaN at once.
+    for (double i = 0; i < k && std::isfinite(r); i += 1) r *= (n - i) / (k - i);
     return r;
 }
 
