@@ -52,11 +52,13 @@ double factorialOf(double x) {
     return r * polynomial(kP, t) / polynomial(kQ, t);
 }
 
-// The product over i < k of (n - i) / (k - i), k the smaller of x and n - x.
+// The product over i < k of (n - i) / (k - i), k the smaller of x and n - x. Every factor is
+// at least 2 (k is at most n / 2), so a finite product leaves the loop within some 1100 steps
+// by overflowing; a product that is not a number (an infinite n and k) stops at once.
 double binomialProduct(double x, double n) {
     double k = std::fmin(x, n - x);
     double r = 1;
-    for (double i = 0; i < k && r != INFINITY; i += 1) r *= (n - i) / (k - i);
+    for (double i = 0; i < k && std::isfinite(r); i += 1) r *= (n - i) / (k - i);
     return r;
 }
 
