@@ -1,5 +1,6 @@
 // Adverbs and the rank conjunction applied through applyMonad/applyDyad, each beside a plain
-// loop doing the same work: +/ over an integer list, +/"1 over a table, and the table */.
+// loop doing the same work: +/ over an integer list, +/"1 over a table, and the table */; and the
+// general rank driver on its own, with */"1 (one insert per row) and |."1 (one reverse per row).
 #include <benchmark/benchmark.h>
 #include <vector>
 #include "arrays/constructors.h"
@@ -110,11 +111,34 @@ void BM_TimesTablePlainLoop(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * 10000);
 }
 
+
+// A verb applied at rank 1 to a 100 by 100 integer table through the rank conjunction.
+void runAtRankOne(benchmark::State& state, Value verb) {
+    if (!workspaceReady()) return state.SkipWithError("no workspace");
+    clearError();
+    int32_t mark = tempMark();
+    int32_t shape[2] = {100, 100};
+    Value y = integers(2, shape, 10000);
+    Value atRank = applyDyad(verb, scalarInt(1), primitiveValue(pid::RANK));
+    if (!y || !atRank) return state.SkipWithError("no arguments");
+    runVerb(state, [&] { return applyMonad(y, atRank); });
+    releaseTo(mark);
+    state.SetItemsProcessed(state.iterations() * 10000);
+}
+
+void BM_RowProductsRank(benchmark::State& state) {
+    runAtRankOne(state, applyMonad(primitiveValue(pid::TIMES), primitiveValue(pid::INSERT)));
+}
+
+void BM_RowReversesRank(benchmark::State& state) { runAtRankOne(state, primitiveValue(pid::REVERSE)); }
+
 BENCHMARK(BM_SumInsert);
 BENCHMARK(BM_SumPlainLoop);
 BENCHMARK(BM_RowSumsRank);
 BENCHMARK(BM_RowSumsPlainLoop);
 BENCHMARK(BM_TimesTable);
 BENCHMARK(BM_TimesTablePlainLoop);
+BENCHMARK(BM_RowProductsRank);
+BENCHMARK(BM_RowReversesRank);
 
 }  // namespace

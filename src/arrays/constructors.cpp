@@ -143,13 +143,18 @@ int32_t atomsPerItem(Value y) {
     return productOf(y->rank - 1, shapeData(y) + 1);
 }
 
+// A product beyond 32 bits is reported as the largest count, which no allocation accepts: a
+// shape with more atoms than a count can hold is refused ("limit error"), never wrapped round
+// into a count that disagrees with the shape.
 int32_t productOf(int32_t r, const int32_t* lengths) {
-    int32_t p = 1;
-    for (int32_t i = 0; i < r; ++i) {
+    for (int32_t i = 0; i < r; ++i)
         if (lengths[i] == 0) return 0;
+    int64_t p = 1;
+    for (int32_t i = 0; i < r; ++i) {
         p *= lengths[i];
+        if (p > INT32_MAX) return INT32_MAX;
     }
-    return p;
+    return int32_t(p);
 }
 
 bool allTrue(Value b) {

@@ -100,11 +100,12 @@ Value allocArray(uint32_t type, int32_t count, int32_t rank, const int32_t* shap
     block->count = count;
     block->rank = rank;
     block->type = 0;
-    if (!pushTemporary(block)) {
+    bool registered = pushTemporary(block) != nullptr;
+    block->type = type;
+    if (!registered) {
         freeValue(block);
         return nullptr;
     }
-    block->type = type;
     if (type & NUL_TERMINATED_MASK) dataOf(block)[count] = 0;
     if (rank == 1) shapeData(block)[0] = count;
     else if (rank > 0 && shapeSource) std::memcpy(shapeData(block), shapeSource, 4 * size_t(rank));

@@ -44,10 +44,20 @@ int64_t totalBlankLines(Value t) {
     return r > 2 ? total - (r - 2) : 0;
 }
 
+// The number of console lines of t: the rows of every plane and the blank lines between them.
+int64_t lineCount(Value t) {
+    PlaneShape g = planeShapeOf(t);
+    if (g.rows == 0 || g.planes == 0) return 0;
+    return saturatedProduct(g.rows, g.planes) + totalBlankLines(t);
+}
+
 // Prints the rows of t plane by plane; false as soon as an error is pending after a line.
+// A picture whose line count is no 32-bit count (an empty array of enormous shape, whose
+// printing would never end) is "limit error", as it is when such a picture is made a table.
 bool printPicture(Value t) {
     PlaneShape g = planeShapeOf(t);
     if (g.rows == 0) return true;
+    if (lineCount(t) > INT32_MAX) return signalError(E_LIMIT), false;
     const char* row = charsOf(t);
     for (int64_t k = 0; k < g.planes; ++k) {
         for (int32_t n = k > 0 ? blankLinesBefore(k, t->rank, shapeData(t)) : 0; n > 0; --n) {
@@ -64,7 +74,7 @@ bool printPicture(Value t) {
 
 Value stackPlanes(Value t) {
     PlaneShape g = planeShapeOf(t);
-    int64_t lines = g.rows == 0 || g.planes == 0 ? 0 : int64_t(g.rows) * g.planes + totalBlankLines(t);
+    int64_t lines = lineCount(t);
     if (lines > INT32_MAX || lines * g.columns > INT32_MAX) return fail(E_LIMIT);
     int32_t shape[2] = {int32_t(lines), g.columns};
     Value z = allocArray(T_CHAR, int32_t(lines * g.columns), 2, shape);

@@ -1,9 +1,12 @@
 // The adverbs / (insert and table), ~ (reflexive, passive, name evaluation), b. (boolean
 // functions) and f. (fix). Fast paths: +/ goes to the dedicated summation; the insert loop reuses
-// one item array and releases each step's temporaries; b. of scalar booleans over arguments
+// one item array and releases each step's temporaries; the table of a scalar primitive is one
+// application to x spread over y's shape; b. of scalar booleans over arguments
 // of one shape (or a scalar and anything) selects from its table in one pass.
+#include <algorithm>
 #include <cstring>
 #include <vector>
+#include "functions/gerund.h"
 #include "functions/identity.h"
 #include "functions/operators.h"
 #include "functions/primitive_entries.h"
@@ -59,6 +62,12 @@ bool atomByAtom(Value u) {
     return isPrimitive(u, idOf(u)) && leftRankOf(u) == 0 && rightRankOf(u) == 0 && idOf(u) != '?';
 }
 
+// Each of the count atoms of from repeated n times in to (a typed fill, no call per atom).
+template <class T>
+void repeatAtoms(const T* from, int32_t count, int32_t n, T* to) {
+    for (int32_t i = 0; i < count; ++i, to += n) std::fill_n(to, n, from[i]);
+}
+
 // x with each atom repeated n times, shaped as x's shape followed by y's.
 Value spreadOver(Value x, Value y) {
     if (x->rank + y->rank > MAX_RANK) return nullptr;
@@ -69,8 +78,13 @@ Value spreadOver(Value x, Value y) {
     std::memcpy(shape + x->rank, shapeData(y), 4 * size_t(y->rank));
     Value z = allocArray(x->type, int32_t(count), x->rank + y->rank, shape);
     if (!z) return nullptr;
-    size_t size = size_t(storedElementSize(x->type)), n = size_t(y->count);
-    for (int32_t i = 0; i < x->count; ++i) fillElements(x->type, int32_t(n), dataOf(z) + i * n * size, dataOf(x) + i * size);
+    switch (x->type) {
+    case T_BOOL: case T_CHAR: repeatAtoms(bytesOf(x), x->count, y->count, bytesOf(z)); break;
+    case T_INT: repeatAtoms(intsOf(x), x->count, y->count, intsOf(z)); break;
+    case T_FLOAT: repeatAtoms(floatsOf(x), x->count, y->count, floatsOf(z)); break;
+    case T_COMPLEX: repeatAtoms(complexesOf(x), x->count, y->count, complexesOf(z)); break;
+    default: repeatAtoms(boxesOf(x), x->count, y->count, boxesOf(z)); break;
+    }
     return z;
 }
 
@@ -217,7 +231,7 @@ Value fixFunction(Value u) {
 }
 
 Value insertAdverb(Value u, Value) {
-    if (isNoun(u)) return fail(E_NONCE);  // the gerund insert m`:3 comes with the gerunds
+    if (isNoun(u)) return conj(pid::EVOKE, u, scalarInt(3));  // a gerund inserted: m`:3
     if (!isVerb(u)) return fail(E_DOMAIN);
     return makeFunction(pid::INSERT, T_VERB, insertMonad, tableDyad, u, nullptr, nullptr, 127, 127, 127);
 }

@@ -40,6 +40,52 @@ bool squareMatrix(Value m) {
     return true;
 }
 
+// The inverse of the permutation m: m standardised as a direct permutation of its own length
+// (entries from -n to n-1, none repeated: "index error" otherwise), then graded. A boxed m
+// selects along axes and is no permutation.
+Value inversePermutation(Value m) {
+    if (m->type == T_BOX) return fail(E_DOMAIN);
+    if (m->rank > 1) return fail(E_RANK);
+    Value direct = applyDyad(m, monadOfPrim(pid::INTEGERS, monadOfPrim(pid::TALLY, m)), prim(pid::CYCLE));
+    return monadOfPrim(pid::GRADE_UP, direct);
+}
+
+// m&i. is undone by indexing m: ({&m)@((#m)&|) :. u, so an index of an item not found (#m)
+// wraps to the first item.
+Value indexOfInverse(Value u, Value m) {
+    Value wrap = bondLeft(monadOfPrim(pid::TALLY, m), pid::RESIDUE);
+    return obverse(atop(bondRight(pid::FROM, m), wrap), u);
+}
+
+// m&C. and m&A. permute the items of y: ((/:@u)@(i.@#) { ]) :. u applies the inverse of the
+// permutation u makes of i. # y. The noun may have rank at most maxRank.
+Value permuteInverse(Value u, Value m, int32_t maxRank) {
+    if (m->rank > maxRank) return fail(E_RANK);
+    Value inverse = atop(atop(prim(pid::GRADE_UP), u), atop(prim(pid::INTEGERS), prim(pid::TALLY)));
+    return obverse(makeFork(inverse, prim(pid::FROM), prim(pid::RIGHT)), u);
+}
+
+// m&}. is undone by taking, with fill, |m| more items than y has on the side from which m
+// dropped them: the hook ({.~ c@b) :. u, b giving the lengths of the axes m drops along and c
+// turning them into signed take amounts.
+Value dropInverse(Value u, Value m) {
+    if (m->rank > 1) return fail(E_RANK);
+    Value k = asIntegers(m);
+    if (!k) return nullptr;
+    bool positive = false, negative = false;
+    for (int32_t i = 0; i < k->count; ++i) {
+        positive |= intsOf(k)[i] > 0;
+        negative |= intsOf(k)[i] < 0;
+    }
+    Value b = k->count == 1 ? prim(pid::TALLY)
+                            : atop(compose(monadOfPrim(pid::TALLY, k), prim(pid::HEAD)), prim(pid::SHAPE));
+    Value longer = compose(monadOfPrim(pid::RESIDUE, k), prim(pid::PLUS));
+    Value c = !positive   ? longer
+              : !negative ? atop(prim(pid::MINUS), longer)
+                          : atop(compose(negated(monadOfPrim(pid::TIMES, k)), prim(pid::TIMES)), longer);
+    return obverse(makeHook(adverb(pid::REFLEX, prim(pid::HEAD)), atop(c, b)), u);
+}
+
 // The inverse of m&v (y -> m v y).
 Value leftBondInverse(Value u, Value m, Value v) {
     switch (idOf(v)) {
@@ -63,12 +109,11 @@ Value leftBondInverse(Value u, Value m, Value v) {
         Value product = conj(pid::DOT, adverb(pid::INSERT, prim(pid::PLUS)), prim(pid::TIMES));
         return atop(prim(pid::MATRIX_DIVIDE), compose(product, monadOfPrim(pid::MATRIX_DIVIDE, m)));
     }
-    case pid::INTEGERS: {
-        Value wrap = bondLeft(monadOfPrim(pid::TALLY, m), pid::RESIDUE);
-        return obverse(atop(bondLeft(m, pid::FROM), wrap), u);
-    }
-    case pid::FROM: case pid::TRANSPOSE: case pid::CYCLE: case pid::ANAGRAM: case pid::BEHEAD:
-        return fail(E_NONCE);  // the permutation and drop bonds come with the permutation verbs
+    case pid::INTEGERS: return indexOfInverse(u, m);
+    case pid::FROM: return bondLeft(inversePermutation(m), pid::FROM);
+    case pid::TRANSPOSE: return bondLeft(inversePermutation(m), pid::TRANSPOSE);
+    case pid::CYCLE: case pid::ANAGRAM: return permuteInverse(u, m, idOf(v) == pid::CYCLE ? 1 : 0);
+    case pid::BEHEAD: return dropInverse(u, m);
     default: return linearInverse(u);
     }
 }

@@ -4,10 +4,12 @@
 #include <algorithm>
 #include <cstring>
 #include <vector>
+#include "functions/gerund.h"
 #include "functions/operators.h"
 #include "functions/pieces.h"
 #include "functions/primitive_entries.h"
 #include "functions/rank.h"
+#include "functions/trains.h"
 #include "arrays/constructors.h"
 #include "arrays/convert.h"
 #include "session/errors.h"
@@ -170,7 +172,7 @@ Value pieceVerb(uint8_t id, MonadFn monad, DyadFn dyad, Value u, int32_t leftRan
 }  // namespace
 
 Value prefixAdverb(Value u, Value) {
-    if (isNoun(u)) return fail(E_NONCE);  // a gerund operand describes a train; it comes with the gerunds
+    if (isNoun(u)) return gerundTrain(u);
     return pieceVerb(pid::PREFIX, prefixMonad, infixDyad, u, 0);
 }
 

@@ -39,7 +39,7 @@ const PrimitiveEntry kPrimitives[] = {
     {0x5c, T_ADVERB,prefixAdverb, N,              0, 0, 0,       0},     // backslash
     {0x5d, T_VERB,  identityRight, rightArgument, INF, INF, INF, 0x5d}, // ]
     {0x5e, T_VERB,  exponential, power,           INF, 0, 0,     0x90},  // ^
-    {0x60, T_CONJ,  N, N,                         0, 0, 0,       0},     // `
+    {0x60, T_CONJ,  N, tieConj,                   0, 0, 0,       0},     // `
     {0x7b, T_VERB,  catalogue, from,              1, 0, INF,     0},     // {
     {0x7c, T_VERB,  magnitude, residue,           INF, 0, 0,     0},     // |
     {0x7d, T_ADVERB,amendAdverb, N,               0, 0, 0,       0},     // }
@@ -60,7 +60,7 @@ const PrimitiveEntry kPrimitives[] = {
     {0x8e, T_VERB,  matrixInverse, matrixDivide,  2, INF, 2,   0x8e},  // %.
     {0x8f, T_VERB,  squareRoot, root,             INF, 0, 0,     0x8b},  // %:
     {0x90, T_VERB,  naturalLog, logarithm,        INF, 0, 0,     0x5e},  // ^.
-    {0x91, T_CONJ,  N, N,                         0, 0, 0,       0},     // ^:
+    {0x91, T_CONJ,  N, powerConj,                 0, 0, 0,       0},     // ^:
     {0x92, T_NAME,  N, N,                         0, 0, 0,       0},     // $.
     {0x93, T_VERB,  selfMonad, selfDyad,          INF, INF, INF, 0},     // $:
     {0x94, T_VERB,  nub, N,                       INF, 0, 0,     0},     // ~.
@@ -76,7 +76,7 @@ const PrimitiveEntry kPrimitives[] = {
     {0x9f, T_VERB,  wordsMonad, N,                1, 0, 0,       0},     // ;:
     {0xa0, T_VERB,  baseTwo, baseValue,           1, 1, 1,       0xa1},  // #.
     {0xa1, T_VERB,  binaryRepresentation, representation, INF, 1, 0,     0xa0},  // #:
-    {0xa2, T_CONJ,  N, N,                         0, 0, 0,       0},     // @.
+    {0xa2, T_CONJ,  N, agendaConj,                0, 0, 0,       0},     // @.
     {0xa3, T_CONJ,   N, atConj,                    0, 0, 0,       0},     // @:
     {0xa4, T_ADVERB, obliqueAdverb, N,             0, 0, 0,       0},     // /.
     {0xa5, T_VERB,   gradeUp, sortUp,              INF, INF, INF, 0xa5},  // /:
@@ -88,12 +88,12 @@ const PrimitiveEntry kPrimitives[] = {
     {0xad, T_VERB,  tail, N,                      INF, 0, 0,     0},     // {:
     {0xae, T_VERB,  behead, drop,                 INF, 1, INF,   0},     // }.
     {0xaf, T_VERB,  curtail, N,                   INF, 0, 0,     0},     // }:
-    {0xb1, T_CONJ,  N, N,                         0, 0, 0,       0},     // `:
+    {0xb1, T_CONJ,  N, evokeConj,                 0, 0, 0,       0},     // `:
     {0xb2, T_VERB,  executeMonad, executeDyad,    1, 1, 1,       0xb3},  // ".
     {0xb3, T_VERB,  formatMonad, formatDyad,      INF, 1, 1,     0xb2},  // ":
     {0xb4, T_CONJ,  N, underConj,                 0, 0, 0,       0},     // &.
     {0xb5, T_CONJ,  N, apposeConj,                0, 0, 0,       0},     // &:
-    {0xb6, T_CONJ,  N, N,                         0, 0, 0,       0},     // !.
+    {0xb6, T_CONJ,  N, fitConj,                   0, 0, 0,       0},     // !.
     {0xb7, T_CONJ,  N, foreignConj,               0, 0, 0,       0},     // !:
     {0xc0, NOUN_CLASS,N, N,                         0, 0, 0,       0},     // a.
     {0xc1, T_VERB,  anagramIndex, anagram,        1, 0, INF,     0},     // A.

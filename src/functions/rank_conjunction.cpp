@@ -1,9 +1,11 @@
 // The rank conjunction u"n: u applied to cells of the ranks n gives (or a verb n has), and the
 // constant verb m"n of a noun m. The operand keeps its own entry: cells go straight to u's
-// monad or dyad through the rank drivers, with no extra call layer per cell.
+// monad or dyad through the rank drivers, with no extra call layer per cell. Fast path: +/"1
+// and the inserts of other scalar primitives over rows work on whole rows or columns.
 #include "functions/operators.h"
 #include "functions/primitive_entries.h"
 #include "functions/rank.h"
+#include "functions/row_insert.h"
 #include "arrays/constructors.h"
 #include "scalar/atomic.h"
 #include "session/errors.h"
@@ -16,6 +18,10 @@ const int32_t* ranksOf(Value self) { return intsOf(bodyOf(self)->h); }
 Value rankMonad(Value y, Value self) {
     Value u = bodyOf(self)->f;
     int32_t k = cellRankFor(ranksOf(self)[0], y->rank);
+    if (k == 1 && k < y->rank && isPrimitiveInsert(u)) {
+        Value z = insertRows(u, y);
+        if (z || errorPending()) return z;
+    }
     if (k < y->rank) return monadAtRank(y, u, k, bodyOf(u)->monad);
     return bodyOf(u)->monad(y, u);
 }

@@ -1,8 +1,11 @@
 // Trains the parser forms from adjacent verbs or operators: the hook (u v), the fork (f g h),
 // the curried operator (a conjunction with one operand), and the operator bidents and tridents.
-// The fork runs f, then h, then g, and releases its two intermediate results.
+// The fork runs f, then h, then g, and releases its two intermediate results. A gerund's train
+// is built from its boxes' atomic representations.
 #include "functions/trains.h"
 #include <algorithm>
+#include <vector>
+#include "host/representations.h"
 #include "functions/operators.h"
 #include "functions/rank.h"
 #include "session/errors.h"

@@ -1,4 +1,5 @@
-// Trains formed by the parser: hooks, forks, curried operators, operator bidents and tridents.
+// Trains formed by the parser: hooks, forks, curried operators, operator bidents and tridents;
+// and the train a gerund describes.
 #pragma once
 #include "functions/function.h"
 

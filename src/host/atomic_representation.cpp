@@ -1,6 +1,7 @@
 // The atomic representation of a value (what gerunds hold), its conversion back to the value,
 // and the boxed representation that the display of functions draws. Both representations walk
 // a function's operands by the class of the operator that made it (functions/primitives.h).
+#include <cstring>
 #include "arrays/constructors.h"
 #include "functions/primitive_ids.h"
 #include "functions/primitives.h"
@@ -32,6 +33,11 @@ enum class SpellingKind { Noun, Train, Primitive };
 [[nodiscard]] bool classifySpelling(Value text, SpellingKind& kind, uint8_t& id) {
     int32_t n = text->count;
     const char* s = charsOf(text);
+    // No spelling holds a quote: a string constant, or a lone quote, spells no function.
+    if (std::memchr(s, '\'', size_t(n))) {
+        signalError(E_SPELLING);
+        return false;
+    }
     Value list = charList(n, s);
     Value bounds = list ? wordBoundaries(list) : nullptr;
     if (!bounds) return false;
@@ -170,7 +176,11 @@ Value atomicRep(Value v) {
     int32_t n = operandCount(v);
     if (n == 0) return scope.keep(functionSpelling(v));
     Value operands[3];
-    for (int32_t i = 0; i < n; ++i) operands[i] = atomicRep(operandOf(v, i));
+    // A reference to an argument name holds the name's id; its representation spells the name,
+    // so that converting it back refers to the same name.
+    if (isNamedReference(v)) operands[0] = atomicRep(referenceNameText(v));
+    else
+        for (int32_t i = 0; i < n; ++i) operands[i] = atomicRep(operandOf(v, i));
     Value pair[2] = {functionSpelling(v), boxedList(n, operands)};
     return scope.keep(boxedList(2, pair));
 }

@@ -9,6 +9,7 @@
 #include "functions/rank.h"
 #include "host/foreign_services.h"
 #include "host/scripts.h"
+#include "session/console.h"
 #include "session/errors.h"
 #include "session/state.h"
 
@@ -31,6 +32,10 @@ bool fileNameOf(Value y, std::string& name) {
 }
 
 FILE* openFile(const std::string& name, const char* mode) {
+    // The file may be the open log (a nested script's log, a file written or read by a logged
+    // script): what the log holds so far goes to the host first, so that the two streams
+    // never overtake each other.
+    flushOutput();
     // A NUL would silently name a different file to the host.
     FILE* f = name.find('\0') == std::string::npos ? std::fopen(name.c_str(), mode) : nullptr;
     // A folder opens for reading on some hosts but has no content to read or size to report.

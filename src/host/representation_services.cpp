@@ -11,10 +11,11 @@
 
 namespace {
 
-// The value of the name in the box y; the box's text is left in text.
-[[nodiscard]] Value namedValue(Value y, Value& text) {
+// The value of the name in the box y; the box's text is left in text and the name (trimmed,
+// argument names as their ids) in name.
+[[nodiscard]] Value namedValue(Value y, Value& text, Value& name) {
     if (y->type != T_BOX) return fail(E_DOMAIN);
-    Value name = nameFromText(y);
+    name = nameFromText(y);
     if (!name) return nullptr;
     text = boxesOf(y)[0];
     return lookupOrValueError(name);
@@ -41,8 +42,8 @@ Value atomicRepService(Value y, Value self) {
     if (!y) return nullptr;
     APPLY_MONAD_AT_RANK(y, self, 0, atomicRepService);
     TempScope scope;
-    Value text;
-    Value v = namedValue(y, text);
+    Value text, name;
+    Value v = namedValue(y, text, name);
     return scope.keep(v ? scalarBox(atomicRep(v)) : nullptr);
 }
 
@@ -50,8 +51,8 @@ Value boxedRepService(Value y, Value self) {
     if (!y) return nullptr;
     APPLY_MONAD_AT_RANK(y, self, 0, boxedRepService);
     TempScope scope;
-    Value text;
-    Value v = namedValue(y, text);
+    Value text, name;
+    Value v = namedValue(y, text, name);
     Value z = v ? boxedRep(v) : nullptr;
     // A noun is its own representation; the result is a copy, not the named value itself.
     if (z && z == v) z = copyArray(v);
@@ -62,16 +63,18 @@ Value linearRepService(Value y, Value self) {
     if (!y) return nullptr;
     APPLY_MONAD_AT_RANK(y, self, 0, linearRepService);
     TempScope scope;
-    Value text;
-    Value v = namedValue(y, text);
-    return scope.keep(v ? textRecord(textList(text), v) : nullptr);
+    Value text, name;
+    Value v = namedValue(y, text, name);
+    // The record is named by the name itself, so that it reads back whatever blanks surround
+    // the text in y.
+    return scope.keep(v ? textRecord(name, v) : nullptr);
 }
 
 Value treeRepService(Value y, Value self) {
     if (!y) return nullptr;
     APPLY_MONAD_AT_RANK(y, self, 0, treeRepService);
     TempScope scope;
-    Value text;
-    Value v = namedValue(y, text);
+    Value text, name;
+    Value v = namedValue(y, text, name);
     return scope.keep(v ? treeRep(textList(text), v) : nullptr);
 }

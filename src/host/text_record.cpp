@@ -2,8 +2,11 @@
 // parser that reads records back (the text half of 5!:0). A record is its length L followed by
 // the type letters, the name, the rank, the shape and the body; boxed values and functions (by
 // their atomic representation) nest one record per atom.
+#include <cmath>
+#include <cstdlib>
 #include <string>
 #include "arrays/constructors.h"
+#include "format/number_format.h"
 #include "functions/function.h"
 #include "functions/primitive_ids.h"
 #include "functions/primitives.h"
@@ -40,10 +43,46 @@ void appendNumber(std::string& out, int64_t n) { out += std::to_string(n); }
 
 [[nodiscard]] bool appendRecord(std::string& out, const std::string& name, Value v);
 
-// The body: characters, the default format of the numbers, or one nested record per box.
+// Whether the text of a floating or complex atom reads back as exactly that atom (infinities and
+// the indeterminate have spellings of their own, which always do).
+bool readsBack(const char* text, const double* parts, int32_t partCount) {
+    std::string s(text);
+    for (char& c : s)
+        if (c == '_') c = '-';
+    size_t j = s.find('j');
+    std::string pieces[2] = {s.substr(0, j), j == std::string::npos ? "0" : s.substr(j + 1)};
+    for (int32_t i = 0; i < partCount; ++i)
+        if (std::isfinite(parts[i]) && std::strtod(pieces[i].c_str(), nullptr) != parts[i]) return false;
+    return true;
+}
+
+// The floating or complex atoms of w, one blank apart, as the default format writes them when
+// its digits are enough to give the atom back, and with as many more digits as that takes
+// otherwise: a record never loses a value to the print precision.
+void appendExactAtoms(std::string& out, Value w) {
+    bool complex = w->type == T_COMPLEX;
+    AtomWriter writer = complex ? formatComplexAtom : formatFloatAtom;
+    const double* parts = floatsOf(w);
+    int32_t partCount = complex ? 2 : 1, saved = session.printPrecision;
+    char cell[COMPLEX_CELL];
+    for (int32_t i = 0; i < w->count; ++i, parts += partCount) {
+        for (int32_t digits = saved;; ++digits) {
+            session.printPrecision = digits;
+            writer(cell, parts);
+            if (digits >= 17 || readsBack(cell, parts, partCount)) break;
+        }
+        if (i) out += ' ';
+        out += cell;
+    }
+    session.printPrecision = saved;
+}
+
+// The body: characters, the numbers in the default format, or one nested record per box.
 [[nodiscard]] bool appendBody(std::string& out, Value w) {
     if (w->type == T_CHAR) {
         out.append(charsOf(w), size_t(w->count));
+    } else if (w->type == T_FLOAT || w->type == T_COMPLEX) {
+        appendExactAtoms(out, w);
     } else if (isNumeric(w)) {
         if (w->count == 0) return true;
         Value text = applyMonad(ravelList(w), primitiveValue(pid::FORMAT));
@@ -76,6 +115,9 @@ bool appendRecord(std::string& out, const std::string& name, Value v) {
         rest += ' ';
     }
     bool ok = appendBody(rest, w);
+    // The record is part of a literal list: one that outgrows a block ends here, not at the top
+    // of a deep nest.
+    if (ok && rest.size() > size_t(MAX_BLOCK_BYTES)) ok = (signalError(E_LIMIT), false);
     releaseTo(mark);
     if (!ok) return false;
     appendNumber(out, int64_t(rest.size()));
@@ -96,16 +138,18 @@ struct Reader {
     int32_t end;
 };
 
+constexpr int32_t TOO_LARGE = -1;
+
 // A non-negative decimal number; false when there are no digits (a sign counts as none).
-// Values beyond the 32-bit range read as INT32_MAX, which every caller then refuses.
+// A number beyond the 32-bit range reads as TOO_LARGE, which every caller refuses.
 bool readCount(Reader& r, int32_t& out) {
     if (r.pos >= r.end || !isDigit(r.s[r.pos])) return false;
     int64_t n = 0;
     while (r.pos < r.end && isDigit(r.s[r.pos])) {
         n = n * 10 + (r.s[r.pos++] - '0');
-        if (n > INT32_MAX) n = INT32_MAX;
+        if (n > INT32_MAX) n = int64_t(INT32_MAX) + 1;
     }
-    out = int32_t(n);
+    out = n > INT32_MAX ? TOO_LARGE : int32_t(n);
     return true;
 }
 
@@ -158,10 +202,12 @@ uint32_t functionType(RecordKind k) {
 
 [[nodiscard]] bool readShape(Reader& r, int32_t& rank, int32_t* shape) {
     if (!readCount(r, rank)) return signalError(E_DOMAIN), false;
-    if (rank > MAX_RANK) return signalError(E_LIMIT), false;
+    if (rank > MAX_RANK || rank == TOO_LARGE) return signalError(E_LIMIT), false;
     if (!readBlank(r)) return false;
     for (int32_t i = 0; i < rank; ++i) {
         if (!readCount(r, shape[i])) return signalError(E_DOMAIN), false;
+        // No axis is longer than a 32-bit count.
+        if (shape[i] == TOO_LARGE) return signalError(E_LIMIT), false;
         if (!readBlank(r)) return false;
     }
     return true;
@@ -214,7 +260,7 @@ Value readRecord(Reader& r, bool nested) {
     if (r.pos < r.end && (r.s[r.pos] == '_' || r.s[r.pos] == '-')) return fail(E_DOMAIN);
     int32_t length;
     if (!readCount(r, length)) return fail(E_DOMAIN);
-    if (length < 6 || length > r.end - r.pos) return fail(E_LENGTH);
+    if (length < 6 || length == TOO_LARGE || length > r.end - r.pos) return fail(E_LENGTH);
     Reader record{r.s, r.pos, r.pos + length};
     r.pos += length;
     RecordKind kind;

@@ -33,6 +33,17 @@ TreeChars currentTreeChars() {
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
+// Whether a strip can still be part of a drawing that fits in one block. Every strip is part
+// of the final table, so a strip larger than a block ends the drawing at once ("limit error")
+// instead of being carried up through every level of a deeply nested function.
+[[nodiscard]] bool fitsInBlock(const Strip& s) {
+    int64_t width = 0;
+    for (const Table& t : s) width += t.width;
+    if (s.empty() || int64_t(s[0].height()) * width <= MAX_BLOCK_BYTES) return true;
+    signalError(E_LIMIT);
+    return false;
+}
+
 class TreeBuilder {
 public:
     explicit TreeBuilder(TreeChars chars) : c_(chars) {}
@@ -88,7 +99,7 @@ bool TreeBuilder::gerundList(Value gerund, bool convert, Strip& out) {
         if (!fn || !strip(fn, children[size_t(i)])) return false;
     }
     out = joinLabel("0", stackChildren(children));
-    return true;
+    return fitsInBlock(out);
 }
 
 bool isPrimitiveTie(Value v) { return isFunction(v) && idOf(v) == pid::TIE && operandCount(v) == 0; }
@@ -126,7 +137,7 @@ bool TreeBuilder::strip(Value v, Strip& out) {
     if (!label) return false;
     out = joinLabel(std::string(charsOf(label), size_t(label->count)), stackChildren(children));
     scope.releaseAll();
-    return true;
+    return fitsInBlock(out);
 }
 
 // The children one above the other, their columns aligned, with the connector in front.

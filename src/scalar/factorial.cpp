@@ -52,12 +52,12 @@ double factorialOf(double x) {
     return r * polynomial(kP, t) / polynomial(kQ, t);
 }
 
-// The product over i < k of (n - i) / (k - i), k the smaller of x and n - x. Every factor is
-// at least 2 (k is at most n / 2), so a finite product leaves the loop within some 1100 steps
-// by overflowing; a product that is not a number (an infinite n and k) stops at once.
+// The product over i < k of (n - i) / (k - i), k the smaller of x and n - x.
 double binomialProduct(double x, double n) {
     double k = std::fmin(x, n - x);
     double r = 1;
+    // Every factor is at least 2 (k is at most n / 2), so a finite product passes infinity within
+    // about a thousand steps; an infinite argument makes it NaN at once.
     for (double i = 0; i < k && std::isfinite(r); i += 1) r *= (n - i) / (k - i);
     return r;
 }

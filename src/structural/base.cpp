@@ -1,60 +1,134 @@
 // Base value (#.) and representation (#:). The base value is the inner product of the
-// suffix-product weights with y; the representation peels digits off with residue and divide,
-// so floating arguments use the tolerant residue.
+// suffix-product weights with y, computed in host memory with the types and arithmetic that *
+// and +/ give (so long arguments never make an oversized intermediate value); the
+// representation peels digits off with residue and divide, so floating arguments use the
+// tolerant residue.
+#include <algorithm>
 #include <cmath>
+#include <vector>
 #include "arrays/constructors.h"
 #include "arrays/convert.h"
 #include "functions/primitive_entries.h"
 #include "functions/rank.h"
 #include "scalar/atomic.h"
+#include "scalar/complex_ops.h"
 #include "session/errors.h"
 #include "session/state.h"
 #include "structural/structural.h"
 
 namespace {
 
+// A list of numbers of one numeric type as * and +/ hold them: real types use the real parts.
+struct Numbers {
+    uint32_t type;
+    std::vector<Complex> values;
+};
+
+Complex atomAt(Value v, int32_t i) {
+    switch (v->type) {
+    case T_BOOL: return {double(bytesOf(v)[i]), 0.0};
+    case T_INT: return {double(intsOf(v)[i]), 0.0};
+    case T_FLOAT: return {floatsOf(v)[i], 0.0};
+    default: return complexesOf(v)[i];
+    }
+}
+
+bool fitsInteger(double v) { return v >= -2147483648.0 && v <= 2147483647.0; }
+
+// One product a * b in the common type t of its factors, as the dyad * forms it; an integer
+// product that leaves the 32-bit range makes the type floating.
+Complex productIn(uint32_t& t, Complex a, Complex b) {
+    switch (t) {
+    case T_BOOL: return {a.re != 0 && b.re != 0 ? 1.0 : 0.0, 0.0};
+    case T_INT: {
+        double p = a.re * b.re;
+        if (fitsInteger(p)) return {p + 0.0, 0.0};
+        t = T_FLOAT;
+        return {p, 0.0};
+    }
+    case T_FLOAT: return {a.re == 0 || b.re == 0 ? 0.0 : a.re * b.re, 0.0};
+    default: return scalar::complexProduct(a, b);
+    }
+}
+
+// The n weights of x (a scalar x standing for n copies of itself): the last is the boolean 1
+// and w[i] = x[i+1] * w[i+1], each product typed as * types it; the list takes the highest
+// type among them.
+Numbers weightsOf(Value x, int32_t n) {
+    Numbers w{T_BOOL, std::vector<Complex>(size_t(n))};
+    Complex acc{1.0, 0.0};
+    uint32_t accType = T_BOOL;
+    w.values[size_t(n - 1)] = acc;
+    for (int32_t i = n - 2; i >= 0; --i) {
+        accType = std::max(x->type, accType);
+        acc = productIn(accType, atomAt(x, x->rank ? i + 1 : 0), acc);
+        w.values[size_t(i)] = acc;
+        w.type = std::max(w.type, accType);
+    }
+    return w;
+}
+
+// weights * y over the whole list: one floating result as soon as an integer product leaves
+// the 32-bit range (then with the plain floating products, as * computes them again).
+Numbers productsOf(const Numbers& w, Value y) {
+    uint32_t t = std::max(w.type, y->type);
+    Numbers p{t, std::vector<Complex>(w.values.size())};
+    bool outside = false;
+    for (size_t i = 0; i < w.values.size(); ++i) {
+        uint32_t each = t;
+        p.values[i] = productIn(each, w.values[i], atomAt(y, y->rank ? int32_t(i) : 0));
+        outside = outside || each != t;
+    }
+    if (outside) {
+        p.type = T_FLOAT;
+        for (size_t i = 0; i < w.values.size(); ++i) p.values[i].re = w.values[i].re * atomAt(y, y->rank ? int32_t(i) : 0).re;
+    }
+    return p;
+}
+
+// +/ of the products: integers exactly (integer when the sum fits), floating and complex
+// values summed from the last to the first; one product is the sum itself.
+[[nodiscard]] Value sumOf(const Numbers& p) {
+    size_t m = p.values.size();
+    uint32_t t = p.type;
+    Complex sum = p.values[m - 1];
+    if (m > 1 && (t == T_BOOL || t == T_INT)) {
+        int64_t exact = 0;
+        for (const Complex& v : p.values) exact += int64_t(v.re);
+        t = fitsInteger(double(exact)) ? T_INT : T_FLOAT;
+        sum = {double(exact), 0.0};
+    } else {
+        for (size_t i = m - 1; i-- > 0;)
+            sum = t == T_COMPLEX ? scalar::complexSum(p.values[i], sum) : Complex{p.values[i].re + sum.re, 0.0};
+    }
+    switch (t) {
+    case T_BOOL: return scalarBool(sum.re != 0);
+    case T_INT: return scalarInt(int32_t(sum.re));
+    case T_FLOAT: return scalarFloat(sum.re);
+    default: return scalarComplex(sum.re, sum.im);
+    }
+}
+
 // A one-item list of y's atom when y is a scalar.
 Value asList(Value y) {
-    if (y->rank != 0) return y;
+    if (!y || y->rank != 0) return y;
     Value z = allocList(y->type, 1);
     if (z) copyElements(y->type, 1, dataOf(z), dataOf(y));
     return z;
 }
 
-// The weights of x: w[i] is the product of x[i+1 ...], formed from the right with `*`.
-Value suffixWeights(Value x) {
-    int32_t n = x->count;
-    Value acc = constants.one;
-    Value boxes = allocList(T_BOX, n);
-    if (!boxes) return nullptr;
-    for (int32_t i = n - 1; i >= 0; --i) {
-        boxesOf(boxes)[i] = acc;
-        Value xi = allocScalar(x->type);
-        if (!xi) return nullptr;
-        copyElements(x->type, 1, dataOf(xi), dataOf(x) + size_t(i) * storedElementSize(x->type));
-        acc = multiply(xi, acc, nullptr);
-        if (!acc) return nullptr;
-    }
-    return openValue(boxes, nullptr);
-}
-
 }  // namespace
 
 Value baseValue(Value x, Value y, Value self) {
+    if (!x || !y) return nullptr;
     APPLY_DYAD_AT_RANK(x, y, self, 1, 1, baseValue);
     if (x->rank != 0 && y->rank != 0 && x->count != y->count) return fail(E_LENGTH);
+    // A scalar x is used as if reshaped to the length of y.
+    int32_t n = x->rank ? x->count : y->rank ? y->count : 1;
+    if (n == 0) return scalarBool(false);
+    if (!isNumeric(x) || !isNumeric(y)) return fail(E_DOMAIN);
     TempScope scope;
-    int32_t n = y->rank == 0 ? 1 : y->count;
-    if (x->rank == 0) {
-        Value shape = scalarInt(n);
-        x = shape ? reshapeAtoms(shape, x) : nullptr;
-        if (!x) return nullptr;
-    }
-    if (x->count == 0) return scope.keep(scalarBool(false));
-    if (x->count && !isNumeric(x)) return fail(E_DOMAIN);
-    Value weights = suffixWeights(x);
-    if (!weights) return nullptr;
-    return scope.keep(sumItems(multiply(weights, y, nullptr)));
+    return scope.keep(sumOf(productsOf(weightsOf(x, n), y)));
 }
 
 Value baseTwo(Value y, Value self) {
@@ -63,30 +137,31 @@ Value baseTwo(Value y, Value self) {
 }
 
 Value representation(Value x, Value y, Value self) {
+    if (!x || !y) return nullptr;
     APPLY_DYAD_AT_RANK(x, y, self, 1, 0, representation);
     TempScope scope;
     Value radices = asList(x);
-    if (!radices) return nullptr;
-    if (radices->count && !isNumeric(radices)) return fail(E_DOMAIN);
-    if (!isNumeric(y) && y->count) return fail(E_DOMAIN);
+    if (!radices) return scope.keep(nullptr);
+    if (radices->count && !isNumeric(radices)) return scope.keep(fail(E_DOMAIN));
+    if (!isNumeric(y) && y->count) return scope.keep(fail(E_DOMAIN));
+    // Integer arguments give integer digits; each digit is made integer as it is found, so the
+    // digits never form a floating list larger than the integer result.
+    bool integral = (x->type & (T_BOOL | T_INT)) && (y->type & (T_BOOL | T_INT));
     int32_t n = radices->count;
     Value digits = allocList(T_BOX, n);
-    if (!digits) return nullptr;
+    if (!digits) return scope.keep(nullptr);
     Value rest = y;
     for (int32_t i = n - 1; i >= 0; --i) {
         Value d = allocScalar(radices->type);
-        if (!d) return nullptr;
+        if (!d) return scope.keep(nullptr);
         copyElements(radices->type, 1, dataOf(d), dataOf(radices) + size_t(i) * storedElementSize(radices->type));
         Value digit = residue(d, rest, nullptr);
         rest = divide(minus(rest, digit, nullptr), d, nullptr);
-        if (!rest) return nullptr;
+        if (rest && integral && digit->type != T_INT) digit = convertOrDomain(T_INT, digit);
+        if (!rest || !digit) return scope.keep(nullptr);
         boxesOf(digits)[i] = digit;
     }
-    Value z = n == 0 ? allocList(T_BOOL, 0) : openValue(digits, nullptr);
-    if (!z) return nullptr;
-    bool integral = (x->type & (T_BOOL | T_INT)) && (y->type & (T_BOOL | T_INT));
-    if (integral && z->type != T_INT) z = convertOrDomain(T_INT, z);
-    return scope.keep(z);
+    return scope.keep(n == 0 ? allocList(integral ? T_INT : T_BOOL, 0) : openValue(digits, nullptr));
 }
 
 Value binaryRepresentation(Value y, Value self) {

@@ -71,6 +71,13 @@ uint32_t joinType(uint32_t a, uint32_t b) {
     return 0;
 }
 
+int64_t wideAtomsPerItem(Value y) {
+    if (y->rank == 0) return y->count;
+    if (shapeData(y)[0] != 0) return y->count / shapeData(y)[0];
+    int32_t p = checkedProduct(y->rank - 1, shapeData(y) + 1);
+    return p < 0 ? int64_t(INT32_MAX) + 1 : p;
+}
+
 int32_t checkedProduct(int32_t rank, const int32_t* shape) {
     int64_t p = 1;
     for (int32_t a = 0; a < rank; ++a) {

@@ -21,6 +21,10 @@ uint32_t joinType(uint32_t a, uint32_t b);
 // The number of atoms of a shape, or -1 when it does not fit in 32 bits.
 int32_t checkedProduct(int32_t rank, const int32_t* shape);
 
+// The atoms per item of y; for an array without items (whose other axes may multiply past 32
+// bits) the product of the other axes, saturated just above the 32-bit range.
+int64_t wideAtomsPerItem(Value y);
+
 // Element-size dispatch: calls f with a value of an unsigned type of the given physical size,
 // so that loops over atoms can be written once as templates. False for other sizes.
 struct Bytes16 {

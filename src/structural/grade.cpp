@@ -121,7 +121,13 @@ bool gradeOrder(Value y, bool down, std::vector<int32_t>& order) {
         signalError(E_DOMAIN);
         return false;
     }
+    // The grade is an integer list of the item count: a count whose list could not be a value
+    // is refused before the scratch is sized by it.
     int32_t n = itemCount(y);
+    if (arrayBytes(T_INT, n, 1) > MAX_BLOCK_BYTES) {
+        signalError(E_LIMIT);
+        return false;
+    }
     order.resize(size_t(n));
     if (n <= 1 || y->count == 0) {
         std::iota(order.begin(), order.end(), 0);

@@ -114,7 +114,9 @@ Value append(Value x, Value y, Value) {
 }
 
 Value ravelItems(Value y, Value) {
-    int32_t shape[2] = {itemCount(y), atomsPerItem(y)};
+    int64_t itemAtoms = wideAtomsPerItem(y);
+    if (itemAtoms > INT32_MAX) return fail(E_LIMIT);
+    int32_t shape[2] = {itemCount(y), int32_t(itemAtoms)};
     return withShape(y, 2, shape);
 }
 

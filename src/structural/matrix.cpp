@@ -3,6 +3,7 @@
 // defined by: products are 0 when a factor is 0, sums of products run from the right, and
 // division by 0 gives infinity (0 for 0 % 0).
 #include <cmath>
+#include <type_traits>
 #include <vector>
 #include "arrays/constructors.h"
 #include "arrays/convert.h"
@@ -11,47 +12,35 @@
 #include "session/errors.h"
 #include "session/state.h"
 #include "scalar/atomic.h"
+#include "scalar/complex_ops.h"
 #include "structural/matrix.h"
 #include "host/foreign_services.h"
 
 namespace {
 
+// The arithmetic of the decomposition, for real and complex elements alike; the complex forms
+// are the scalar library's.
 double times(double a, double b) { return a == 0 || b == 0 ? 0 : a * b; }
 double quotient(double a, double b) {
     if (b != 0) return a / b;
     return a == 0 ? 0 : a * session.infinity;
 }
+double sum(double a, double b) { return a + b; }
+double difference(double a, double b) { return a - b; }
 double conjugateOf(double a) { return a; }
 double squareRootOf(double a) { return std::sqrt(a); }
 
-Complex times(Complex x, Complex y) {
-    if ((x.re == 0 && x.im == 0) || (y.re == 0 && y.im == 0)) return {0, 0};
-    return {x.re * y.re - x.im * y.im, x.re * y.im + x.im * y.re};
-}
-Complex operator+(Complex x, Complex y) { return {x.re + y.re, x.im + y.im}; }
-Complex operator-(Complex x, Complex y) { return {x.re - y.re, x.im - y.im}; }
-Complex quotient(Complex x, Complex y) {
-    double a = x.re, b = x.im, c = y.re, d = y.im;
-    if (c == 0 && d == 0) {
-        if (a == 0 && b == 0) return {0, 0};
-        if (std::fabs(a) > std::fabs(b)) return {std::copysign(session.infinity, a), 0};
-        return {0, std::copysign(session.infinity, b)};
-    }
-    if (std::fabs(d) > std::fabs(c)) {
-        double na = -b, nb = a, nc = -d, nd = c;
-        a = na, b = nb, c = nc, d = nd;
-    }
-    double r = d / c, p = a / c, q = b / c, den = 1 + r * r;
-    return {(p + q * r) / den, (q - p * r) / den};
-}
-Complex conjugateOf(Complex x) { return {x.re, -x.im}; }
-Complex squareRootOf(Complex x) {
-    double M = std::fmax(std::fabs(x.re), std::fabs(x.im)), m = std::fmin(std::fabs(x.re), std::fabs(x.im));
-    if (M == 0) return {0, 0};
-    double ratio = 0.5 * m / M;
-    double s = std::sqrt(std::fabs(x.re) / 2 + M * std::sqrt(0.25 + ratio * ratio));
-    if (x.re >= 0) return {s, x.im / (2 * s)};
-    return {std::fabs(x.im) / (2 * s), std::copysign(s, x.im)};
+Complex times(Complex x, Complex y) { return scalar::complexProduct(x, y); }
+Complex quotient(Complex x, Complex y) { return scalar::complexQuotient(x, y); }
+Complex sum(Complex x, Complex y) { return scalar::complexSum(x, y); }
+Complex difference(Complex x, Complex y) { return scalar::complexDifference(x, y); }
+Complex conjugateOf(Complex x) { return scalar::conjugateOf(x); }
+Complex squareRootOf(Complex x) { return scalar::complexSqrt(x); }
+
+template <typename T>
+T unitOf() {
+    if constexpr (std::is_same_v<T, Complex>) return scalar::COMPLEX_ONE;
+    else return 1.0;
 }
 
 template <typename T>
@@ -71,7 +60,7 @@ Matrix<T> product(const Matrix<T>& a, const Matrix<T>& b) {
             T acc{};
             for (int32_t k = a.cols - 1; k >= 0; --k) {
                 T term = times(a.at(i, k), b.at(k, j));
-                acc = k == a.cols - 1 ? term : term + acc;
+                acc = k == a.cols - 1 ? term : sum(term, acc);
             }
             z.at(i, j) = acc;
         }
@@ -81,7 +70,7 @@ Matrix<T> product(const Matrix<T>& a, const Matrix<T>& b) {
 template <typename T>
 Matrix<T> conjugateTranspose(const Matrix<T>& a) {
     Matrix<T> z(a.cols, a.rows);
-    for (int32_t i = 0; i < a.rows; ++i)
+    for (int32_t i = 0; i < a.rows && a.cols > 0; ++i)
         for (int32_t j = 0; j < a.cols; ++j) z.at(j, i) = conjugateOf(a.at(i, j));
     return z;
 }
@@ -112,12 +101,12 @@ bool decompose(const Matrix<T>& y, QR<T>& out) {
         return true;
     }
     if (y.cols == 1) {
-        T sum{};
+        T total{};
         for (int32_t k = y.rows - 1; k >= 0; --k) {
             T term = times(conjugateOf(y.at(k, 0)), y.at(k, 0));
-            sum = k == y.rows - 1 ? term : term + sum;
+            total = k == y.rows - 1 ? term : sum(term, total);
         }
-        T norm = squareRootOf(sum);
+        T norm = squareRootOf(total);
         out.q = Matrix<T>(y.rows, 1);
         for (int32_t k = 0; k < y.rows; ++k) out.q.at(k, 0) = quotient(y.at(k, 0), norm);
         out.r = Matrix<T>(1, 1);
@@ -130,7 +119,7 @@ bool decompose(const Matrix<T>& y, QR<T>& out) {
     Matrix<T> rightBlock = columns(y, split, y.cols - split);
     Matrix<T> t = product(conjugateTranspose(left.q), rightBlock);
     Matrix<T> projected = product(left.q, t);
-    for (size_t i = 0; i < rightBlock.data.size(); ++i) rightBlock.data[i] = rightBlock.data[i] - projected.data[i];
+    for (size_t i = 0; i < rightBlock.data.size(); ++i) rightBlock.data[i] = difference(rightBlock.data[i], projected.data[i]);
     if (!decompose(rightBlock, right)) return false;
     out.q = Matrix<T>(y.rows, y.cols);
     for (int32_t i = 0; i < y.rows; ++i)
@@ -157,7 +146,7 @@ bool invertTriangular(const Matrix<T>& r, Matrix<T>& out) {
     }
     if (n == 1) {
         out = Matrix<T>(1, 1);
-        out.at(0, 0) = quotient(T{1}, r.at(0, 0));
+        out.at(0, 0) = quotient(unitOf<T>(), r.at(0, 0));
         return true;
     }
     int32_t split = (n + 1) / 2;
@@ -175,7 +164,7 @@ bool invertTriangular(const Matrix<T>& r, Matrix<T>& out) {
     for (int32_t i = 0; i < n; ++i)
         for (int32_t j = 0; j < n; ++j) {
             if (i < split && j < split) out.at(i, j) = ai.at(i, j);
-            else if (i < split) out.at(i, j) = T{} - corner.at(i, j - split);
+            else if (i < split) out.at(i, j) = difference(T{}, corner.at(i, j - split));
             else if (j >= split) out.at(i, j) = ci.at(i - split, j - split);
         }
     return true;

@@ -1,6 +1,6 @@
 // Permutations: cycle direct (C.) between cycle and direct forms and as a permuting dyad, and
 // the anagram index (A.) of a permutation and its inverse. Permutations are built in host
-// vectors and selected from y with from.
+// vectors and selected from y with from; the Lehmer code is counted with a Fenwick tree.
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -14,6 +14,19 @@
 namespace {
 
 using Permutation = std::vector<int32_t>;
+
+// A permutation of length n stands for the integer list i. n of its definition, so a length
+// whose list could not be a value is "limit error", refused before anything is sized by it.
+bool permutationLengthFits(int64_t n) {
+    if (n <= INT32_MAX && arrayBytes(T_INT, int32_t(n), 1) <= MAX_BLOCK_BYTES) return true;
+    signalError(E_LIMIT);
+    return false;
+}
+
+// 1 + the largest entry (0 for none), in 64 bits so that the largest integer does not wrap.
+int64_t lengthAfterLargest(const std::vector<int32_t>& entries) {
+    return entries.empty() ? 0 : 1 + int64_t(*std::max_element(entries.begin(), entries.end()));
+}
 
 bool toIntegers(Value y, std::vector<int32_t>& out) {
     Value ints = asIntegers(y);
@@ -36,7 +49,7 @@ bool normalise(std::vector<int32_t>& entries, int32_t n) {
 
 // The standard direct form of q for length n: q followed by the indices it omits, ascending.
 bool standardise(std::vector<int32_t> q, int32_t n, Permutation& p) {
-    if (!normalise(q, n)) return false;
+    if (!normalise(q, n) || !permutationLengthFits(n)) return false;
     std::vector<char> seen(size_t(n), 0);
     for (int32_t v : q) seen[size_t(v)] = 1;
     for (int32_t i = 0; i < n; ++i)
@@ -51,6 +64,7 @@ bool standardise(std::vector<int32_t> q, int32_t n, Permutation& p) {
 
 // The direct permutation of length n made by the cycles in the boxes of y, last box first.
 bool cyclesToDirect(Value y, int32_t n, Permutation& p) {
+    if (!permutationLengthFits(n)) return false;
     p.resize(size_t(n));
     for (int32_t i = 0; i < n; ++i) p[size_t(i)] = i;
     for (int32_t b = y->count - 1; b >= 0; --b) {
@@ -91,16 +105,17 @@ bool directFormOf(Value y, Permutation& p) {
     if (y->type == T_BOX) {
         if (!razeIntegers(y, entries)) return false;
         if (entries.empty()) return true;
-        int32_t n = 1 + *std::max_element(entries.begin(), entries.end());
+        int64_t n = lengthAfterLargest(entries);
         if (n < 0) {
             signalError(E_INDEX);
             return false;
         }
-        return cyclesToDirect(y, n, p);
+        return permutationLengthFits(n) && cyclesToDirect(y, int32_t(n), p);
     }
     if (!toIntegers(y, entries)) return false;
     if (entries.empty()) return true;
-    return standardise(entries, 1 + *std::max_element(entries.begin(), entries.end()), p);
+    int64_t n = lengthAfterLargest(entries);
+    return permutationLengthFits(n) && standardise(entries, int32_t(n), p);
 }
 
 Value directToCycles(const Permutation& p) {
@@ -130,15 +145,20 @@ Value permuteItems(const Permutation& p, Value y) {
     return indices ? from(indices, y, nullptr) : nullptr;
 }
 
-// The Lehmer code of p: digit i counts the later entries smaller than p[i].
+// The Lehmer code of p: digit i counts the later entries smaller than p[i]. The entries after
+// i are counted in a Fenwick tree over the values, filled from the end.
 std::vector<int32_t> lehmerCode(const Permutation& p) {
-    std::vector<int32_t> code(p.size(), 0);
-    for (size_t i = 0; i < p.size(); ++i)
-        for (size_t j = i + 1; j < p.size(); ++j) code[i] += p[j] < p[i];
+    size_t n = p.size();
+    std::vector<int32_t> code(n, 0), tree(n + 1, 0);
+    for (size_t i = n; i-- > 0;) {
+        size_t v = size_t(p[i]);
+        for (size_t k = v; k > 0; k -= k & (~k + 1)) code[i] += tree[k];
+        for (size_t k = v + 1; k <= n; k += k & (~k + 1)) ++tree[k];
+    }
     return code;
 }
 
-Value descendingRadices(int32_t n) { return intProgression(n, n, -1); }
+[[nodiscard]] Value descendingRadices(int32_t n) { return intProgression(n, n, -1); }
 
 }  // namespace
 
@@ -147,12 +167,12 @@ Value cycleDirect(Value y, Value self) {
     TempScope scope;
     if (y->type == T_BOX) {
         Permutation p;
-        if (!directFormOf(y, p)) return nullptr;
+        if (!directFormOf(y, p)) return scope.keep(nullptr);
         return scope.keep(intList(p));
     }
     if (y->count == 0) return scope.keep(allocList(T_BOX, 0));
     Permutation p;
-    if (!directFormOf(y, p)) return nullptr;
+    if (!directFormOf(y, p)) return scope.keep(nullptr);
     return scope.keep(directToCycles(p));
 }
 
@@ -162,10 +182,10 @@ Value permute(Value x, Value y, Value self) {
     int32_t n = itemCount(y);
     Permutation p;
     if (x->type == T_BOX) {
-        if (!cyclesToDirect(x, n, p)) return nullptr;
+        if (!cyclesToDirect(x, n, p)) return scope.keep(nullptr);
     } else {
         std::vector<int32_t> entries;
-        if (!toIntegers(x, entries) || !standardise(entries, n, p)) return nullptr;
+        if (!toIntegers(x, entries) || !standardise(entries, n, p)) return scope.keep(nullptr);
     }
     return scope.keep(permuteItems(p, y));
 }
@@ -174,32 +194,35 @@ Value anagramIndex(Value y, Value self) {
     APPLY_MONAD_AT_RANK(y, self, 1, anagramIndex);
     TempScope scope;
     Permutation p;
-    if (!directFormOf(y, p)) return nullptr;
+    if (!directFormOf(y, p)) return scope.keep(nullptr);
     int32_t n = int32_t(p.size());
     Value code = intList(lehmerCode(p));
-    if (!code) return nullptr;
-    return scope.keep(baseValue(descendingRadices(n), code, nullptr));
+    Value radices = descendingRadices(n);
+    if (!code || !radices) return scope.keep(nullptr);
+    return scope.keep(baseValue(radices, code, nullptr));
 }
 
 Value anagram(Value x, Value y, Value self) {
     APPLY_DYAD_AT_RANK(x, y, self, 0, RANK_INFINITE, anagram);
     TempScope scope;
     int32_t n = itemCount(y);
+    if (!permutationLengthFits(n)) return scope.keep(nullptr);
     double f = 1;
     for (int32_t i = 2; i <= n; ++i) f *= i;
-    if (x->count && !isNumeric(x)) return fail(E_DOMAIN);
+    if (x->count && !isNumeric(x)) return scope.keep(fail(E_DOMAIN));
     Value fx = convertOrDomain(T_FLOAT, x);
-    if (!fx) return nullptr;
+    if (!fx) return scope.keep(nullptr);
     double index = floatsOf(fx)[0];
-    if (!(index >= -f && index < f)) return fail(E_INDEX);
-    Value digits = representation(descendingRadices(n), x, nullptr);
+    if (!(index >= -f && index < f)) return scope.keep(fail(E_INDEX));
+    Value radices = descendingRadices(n);
+    Value digits = radices ? representation(radices, x, nullptr) : nullptr;
     Value ints = digits ? convertOrDomain(T_INT, digits) : nullptr;
-    if (!ints) return nullptr;
+    if (!ints) return scope.keep(nullptr);
     Permutation p(static_cast<size_t>(n));
     for (int32_t i = 0; i < n; ++i) p[size_t(i)] = i;
     for (int32_t i = 0; i + 1 < n; ++i) {
         int32_t k = intsOf(ints)[i];
-        if (k < 0 || i + k >= n) return fail(E_INDEX);
+        if (k < 0 || i + k >= n) return scope.keep(fail(E_INDEX));
         std::rotate(p.begin() + i, p.begin() + i + k, p.begin() + i + k + 1);
     }
     return scope.keep(permuteItems(p, y));

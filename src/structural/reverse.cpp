@@ -5,6 +5,7 @@
 #include "functions/primitive_entries.h"
 #include "functions/rank.h"
 #include "session/errors.h"
+#include "structural/cells.h"
 #include "structural/structural.h"
 
 Value reverse(Value y, Value) {
@@ -12,7 +13,8 @@ Value reverse(Value y, Value) {
     Value z = allocLike(y);
     if (!z) return nullptr;
     int32_t items = itemCount(y);
-    size_t itemBytes = size_t(atomsPerItem(y)) * size_t(storedElementSize(y->type));
+    if (y->count == 0) return z;
+    size_t itemBytes = size_t(y->count / items) * size_t(storedElementSize(y->type));
     for (int32_t i = 0; i < items; ++i)
         std::memcpy(dataOf(z) + size_t(i) * itemBytes, dataOf(y) + size_t(items - 1 - i) * itemBytes, itemBytes);
     return z;

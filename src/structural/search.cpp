@@ -308,9 +308,14 @@ namespace {
 // The search of y's items within themselves, y i. y.
 bool selfSearch(Value y, SearchOutcome& out) { return searchItems(viewOf(y), viewOf(y), out); }
 
-// The positions i where d[i] = i: the first occurrence of every distinct item.
+// The positions i where d[i] = i: the first occurrence of every distinct item. A uniform
+// outcome has at most one, at its repeated index.
 std::vector<int32_t> nubPositions(const SearchOutcome& d) {
     std::vector<int32_t> u;
+    if (d.uniform) {
+        if (d.fill < d.count) u.push_back(d.fill);
+        return u;
+    }
     for (int32_t i = 0; i < d.count; ++i)
         if (d.at(i) == i) u.push_back(i);
     return u;

@@ -1,6 +1,7 @@
 // From ({ dyad) with index arrays and with boxed per-axis selections, catalogue ({ monad), and
 // the shared index normalisation and cell selection. Fast paths: unboxed indices are checked and
 // gathered in one pass; single-atom cells are gathered by a typed loop, larger cells by block copy.
+#include <algorithm>
 #include <cstring>
 #include <vector>
 #include "arrays/constructors.h"
@@ -65,6 +66,9 @@ bool gatherAtoms(const int32_t* positions, int32_t n, int32_t limit, const T* in
     if (item->type != T_BOX) return normalizeIndices(s, item);
     Value excluded = normalizeIndices(s, openValue(item, nullptr));
     if (!excluded) return nullptr;
+    // At least s - (excluded count) indices remain: refuse a list that cannot be a value before
+    // sizing the scratch by the axis.
+    if (arrayBytes(T_INT, s - std::min(s, excluded->count), 1) > MAX_BLOCK_BYTES) return fail(E_LIMIT);
     std::vector<bool> out(size_t(s), false);
     for (int32_t i = 0; i < excluded->count; ++i) out[size_t(intsOf(excluded)[i])] = true;
     int32_t kept = 0;

@@ -94,7 +94,7 @@ Value copy(Value x, Value y, Value self) {
     int32_t shape[MAX_RANK + 1];
     std::memcpy(shape, shapeData(y), 4 * size_t(y->rank));
     shape[0] = int32_t(total);
-    int32_t itemAtoms = atomsPerItem(y);
+    int64_t itemAtoms = total ? wideAtomsPerItem(y) : 0;
     int64_t atoms = total * itemAtoms;
     if (atoms > INT32_MAX) return scope.keep(fail(E_LIMIT));
     Value z = allocArray(y->type, int32_t(atoms), y->rank, shape);
@@ -102,7 +102,7 @@ Value copy(Value x, Value y, Value self) {
     size_t itemBytes = size_t(itemAtoms) * size_t(storedElementSize(y->type));
     char* out = dataOf(z);
     const char* in = dataOf(y);
-    for (int32_t j = 0; j < items; ++j) {
+    for (int32_t j = 0; j < items && atoms; ++j) {
         int32_t times = scalarCount ? repeat[0] : repeat[j];
         for (int32_t t = 0; t < times; ++t, out += itemBytes) std::memcpy(out, in + size_t(j) * itemBytes, itemBytes);
     }

@@ -94,12 +94,13 @@ int32_t takeShape(Value y, int32_t n, int32_t* shape) {
 Value takeLeading(int32_t k, Value y) {
     if (!y) return nullptr;
     if (k == INT32_MIN) return fail(E_LIMIT);
-    int32_t m = k < 0 ? -k : k, items = itemCount(y), itemAtoms = atomsPerItem(y);
+    int32_t m = k < 0 ? -k : k, items = itemCount(y);
+    int64_t itemAtoms = m ? wideAtomsPerItem(y) : 0;
     int32_t shape[MAX_RANK + 1];
     int32_t rank = y->rank > 0 ? y->rank : 1;
     std::memcpy(shape + 1, shapeData(y) + 1, 4 * size_t(rank - 1));
     shape[0] = m;
-    int64_t count = int64_t(m) * itemAtoms;
+    int64_t count = m * itemAtoms;
     if (count > INT32_MAX) return fail(E_LIMIT);
     Value z = allocArray(y->type, int32_t(count), rank, shape);
     if (!z) return nullptr;
@@ -111,7 +112,7 @@ Value takeLeading(int32_t k, Value y) {
     char* copyTo = out + (k < 0 ? size_t(fillItems) * itemBytes : 0);
     char* fillTo = k < 0 ? out : out + size_t(copied) * itemBytes;
     std::memcpy(copyTo, in, size_t(copied) * itemBytes);
-    fillAtoms(y->type, fillItems * itemAtoms, fillTo);
+    fillAtoms(y->type, int32_t(fillItems * itemAtoms), fillTo);
     return z;
 }
 

@@ -65,25 +65,37 @@ Value referencedValue(Value self) {
     return v;
 }
 
+// The function a name holds is held for the length of its application, since the application
+// may reassign or erase that very name. Afterwards, if the name no longer holds it, the hold is
+// handed to the temporaries stack rather than dropped, because the result may share its parts.
+void releaseAfterApplication(Value v, Value result) {
+    if (v->refCount > 1 || !result || errorPending()) release(v);
+    else (void)pushTemporary(v);
+}
+
 Value nameReferenceMonad(Value y, Value self) {
     Value v = referencedValue(self);
     if (!v || !enterRecursion()) return nullptr;
+    retain(v);
     Value savedSelf = session.selfFunction;
     session.selfFunction = v;
     Value z = applyMonad(y, v);
     session.selfFunction = savedSelf;
     leaveRecursion();
+    releaseAfterApplication(v, z);
     return z;
 }
 
 Value nameReferenceDyad(Value x, Value y, Value self) {
     Value v = referencedValue(self);
     if (!v || !enterRecursion()) return nullptr;
+    retain(v);
     Value savedSelf = session.selfFunction;
     session.selfFunction = v;
     Value z = applyDyad(x, y, v);
     session.selfFunction = savedSelf;
     leaveRecursion();
+    releaseAfterApplication(v, z);
     return z;
 }
 
@@ -97,13 +109,9 @@ Value trimmedText(Value y) {
     return charList(end - start, s + start);
 }
 
-// The name of y if it is valid (boxed text allowed, trimmed, primitive spellings mapped), else null
-// without signalling anything.
+// The name that the content of a box spells if it is valid (trimmed, primitive spellings mapped),
+// else null without signalling anything. A content that is itself boxed names nothing.
 Value validNameOrNull(Value y) {
-    if (y->type == T_BOX) {
-        if (y->rank != 0) return nullptr;
-        y = boxesOf(y)[0];
-    }
     if (y->count == 0 || (y->type != T_CHAR && y->type != T_NAME) || y->rank > 1) return nullptr;
     Value text = trimmedText(y);
     if (!text) return nullptr;
@@ -141,7 +149,7 @@ constexpr uint32_t kClassMasks[6] = {0, 0, NOUN_MASK, T_VERB, T_ADVERB, T_CONJ};
 ProbeStart probeStart(Value name, int32_t capacity) {
     const uint8_t* s = bytesOf(name);
     int32_t a = s[0];
-    int32_t z = int8_t(s[name->count - 1]);
+    int32_t z = name->count > 0 ? int8_t(s[name->count - 1]) : 0;
     int32_t h = 256 * a + z;
     return {h % capacity, h % (capacity - 2) + 1};
 }
@@ -172,12 +180,8 @@ bool eraseName(Value name, Value table, bool keepConstant) {
     SymbolEntry& entry = entriesOf(table)[slot];
     if (!entry.value) return false;
     if (keepConstant) return true;
-    // The table's counts pass to registrations on the temporaries stack instead of being
-    // dropped: the sentence that erases a name may still hold its old value by reference
-    // (`(b =: 4) , b`), so the old value lives until the sentence's temporaries are released.
-    // Should no stack block be had, the old value is kept rather than freed under a live reference.
-    (void)pushTemporary(entry.name);
-    (void)pushTemporary(entry.value);
+    release(entry.name);
+    release(entry.value);
     entry.name = constants.mark;
     entry.value = nullptr;
     return false;
@@ -222,7 +226,9 @@ Value nameReference(Value name) {
     Value v = lookupName(text);
     if (!v) v = primitiveValue(0xe0);
     if (!v) return nullptr;
-    if (isNoun(v)) return v;
+    // A noun is pushed by reference, registered so that it outlives a reassignment of its name
+    // later in the same sentence: (a =: 5) + a adds the old a.
+    if (isNoun(v)) return pushTemporary(retain(v));
     FunctionBody* body = bodyOf(v);
     return makeFunction('~', v->type, nameReferenceMonad, nameReferenceDyad, text, nullptr, nullptr,
                         body->monadRank, body->leftRank, body->rightRank);

@@ -109,5 +109,21 @@ printf "u =: 1!:1 ] 1\ntyped line\nu\n0!:2 <'read.qs'\n" | "$quarn" > out.txt
   printf "   t =: 1!:1 ] 1\nline from the script\nt\nline from the script\n\n\n   "; } > expected.txt
 check "reading a line of input" expected.txt out.txt
 
+# A nested script that logs to the file its outer script logs to: everything lands in the order
+# it was written, the outer level's echo before the inner level's lines.
+printf "'inner'\n" > same-inner.qs
+printf "'outer1'\n(<'same.log') 0!:2 <'same-inner.qs'\n'outer2'\n" > same-outer.qs
+printf "(<'same.log') 0!:3 <'same-outer.qs'\n" | "$quarn" > out.txt
+{ printf "'outer1'\n\000outer1\n(<'same.log') 0!:2 <'same-inner.qs'\n"
+  printf "'inner'\n\000inner\n\n"
+  printf "\000\n'outer2'\n\000outer2\n\n"; } > expected.txt
+check "nested scripts sharing one log" expected.txt same.log
+
+# A logged script that reads its own log sees everything logged before the read.
+printf "'seen'\n(10!:0) 1!:1 <'self.log'\n" > reads-log.qs
+printf "(<'self.log') 0!:3 <'reads-log.qs'\n" | "$quarn" > out.txt
+{ printf "'seen'\n\000seen\n(10!:0) 1!:1 <'self.log'\n\00038\n\n"; } > expected.txt
+check "a script reading its own log" expected.txt self.log
+
 if [ "$failures" -ne 0 ]; then echo "$failures script checks failed"; exit 1; fi
 echo "script checks passed"

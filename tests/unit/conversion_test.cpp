@@ -85,3 +85,17 @@ TEST(FillAtoms, ByType) {
     EXPECT_EQ(boxed->type, T_BOX);
     EXPECT_EQ(boxesOf(boxed)[0], constants.emptyList);
 }
+
+TEST(ShapeProducts, ZeroAxisWinsAndOverflowIsNeverWrapped) {
+    const int32_t square[] = {65536, 65536};
+    const int32_t squareThenZero[] = {65536, 65536, 0};
+    const int32_t small[] = {2, 3, 4};
+    EXPECT_EQ(productOf(0, small), 1);
+    EXPECT_EQ(productOf(3, small), 24);
+    EXPECT_EQ(productOf(3, squareThenZero), 0);
+    // 2^32 atoms cannot be counted in 32 bits: the product is one no allocation accepts.
+    EXPECT_EQ(productOf(2, square), INT32_MAX);
+    EXPECT_EQ(allocArray(T_BOOL, productOf(2, square), 2, square), nullptr);
+    EXPECT_EQ(session.errorCode, E_LIMIT);
+    clearError();
+}

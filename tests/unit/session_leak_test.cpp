@@ -14,6 +14,12 @@ const char* const kSentences[] = {
     "undefined 3",    "$: 3",         "\". '1 + 2'",   "'3' \". 'a b'", ";: 'a =. 1'",   "NB. comment",
     "",               "x.",           "+",             "1 2 3 (4)",     "a. ",           "i. 2 3",
     "1 2 3 { 'abcd'", "< 1 2",        "1;2;'abc'",     "> 1 2;3",       "3 + 'a'",       "%: _4",
+    // Tables of words, execution at rank, explicit definitions applied without being named,
+    // failing indirect assignments and the recursion limit reached through a definition.
+    ";: 2 5 $ 'ab cd ''e'' '",          "\". 2 3 $ '1 2 '",               "('9' ,: '8') \". 'abc'",
+    "('y. + 1' : '') 3",                 "(('a =. y.';'a * 2') : '') 4",     "('$: y.' : '') 1",
+    "'ab' =: 1 2 3",                     "('a b';'c') =: 1 2",               "(1 2) =: 3",
+    "(4!:0) ;: 'undefined x. +'",        "7!:2 '1 + 2'",                     "'$' 4!:1 (2)",
 };
 
 }  // namespace
@@ -40,4 +46,29 @@ TEST(SessionWorkspace, ReassigningANameFreesItsOldValue) {
         (void)executeLine("");
         EXPECT_EQ(counters.bytesInUse, baseline);
     }
+}
+
+// A definition made, applied and erased leaves the workspace as it was, and so does a recursion
+// stopped at the limit, after which the recursion depth is back at 0.
+TEST(SessionWorkspace, DefiningApplyingAndErasingRestoresTheWorkspace) {
+    (void)executeLine("");
+    int32_t baseline = counters.bytesInUse;
+    int64_t blocks = liveBlockCount();
+    const char* const lines[] = {
+        "leakdef =: ('$. =. 1 + y. > 0';'0';'leakdef y. - 1') : ''",
+        "leakdef 20",
+        "leakdef 600",
+        "$: 3",
+        "leakbox =: 1 2;'abc'",
+        "(leakbox =: 0) , leakbox",
+        "4!:55 ;: 'leakdef leakbox'",
+        "",
+    };
+    for (const char* line : lines) {
+        (void)executeLine(line);
+        EXPECT_EQ(session.recursionDepth, 0) << line;
+    }
+    EXPECT_EQ(counters.bytesInUse, baseline);
+    EXPECT_EQ(liveBlockCount(), blocks);
+    clearError();
 }

@@ -443,6 +443,15 @@ TEST_F(StructuralVerbs, TakeLeadingKeepsTheTypeAndPads) {
     EXPECT_EQ(describe(takeLeading(2, intScalar(7))), "i[2] 7 0");
 }
 
+// An array without items whose other axes multiply past 32 bits: its items have no atom count
+// that fits, so only an empty take of it can be made.
+TEST_F(StructuralVerbs, TakeLeadingOfNoItemsWhoseItemShapePassesThirtyTwoBits) {
+    int32_t shape[3] = {0, 65536, 65536};
+    Value y = allocArray(T_INT, 0, 3, shape);
+    EXPECT_EQ(describe(takeLeading(0, y)), "i[0 65536 65536]");
+    EXPECT_EQ(describe(takeLeading(-2, y)), "limit error");
+}
+
 TEST_F(StructuralVerbs, Catalogue) {
     runTable({
         {"{ (1 2);3 4 5", "x[2 3] <i[2] 1 3> <i[2] 1 4> <i[2] 1 5> <i[2] 2 3> <i[2] 2 4> <i[2] 2 5>"},

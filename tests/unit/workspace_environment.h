@@ -6,11 +6,18 @@
 #include "session/session.h"
 #include "session/state.h"
 
+// The error-message list that start-up built (9!:9 may replace the session's list later).
+inline Value& startupMessages() {
+    static Value list = nullptr;
+    return list;
+}
+
 inline void ensureWorkspace() {
     static bool built = false;
     if (built) return;
     ASSERT_TRUE(initialiseWorkspace());
     session.sessionBaseMark = tempMark();
+    startupMessages() = session.errorMessages;
     built = true;
 }
 

@@ -1,0 +1,170 @@
+// Power u^:n and u^:v: a verb applied a given number of times, or while a verb asks for it.
+// The noun powers are served in ascending order from one run of iterates (the inverse for the
+// negative ones), and a run stops early at a fixed point, so u^:_ iterates to convergence.
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+#include "arrays/constructors.h"
+#include "functions/inverse.h"
+#include "functions/operators.h"
+#include "functions/primitive_entries.h"
+#include "scalar/atomic.h"
+#include "session/errors.h"
+#include "session/state.h"
+#include "structural/structural.h"
+
+namespace {
+
+constexpr int32_t kPowerLimit = 2147483647;
+
+FunctionBody& body(Value self) { return *bodyOf(self); }
+
+// An interrupt ends an iteration that would otherwise run on.
+[[nodiscard]] bool interrupted() {
+    if (session.quitRequestCount == 0) return false;
+    signalError(E_BREAK);
+    return true;
+}
+
+// One step of an iteration: u applied to the current value (with x on the left for the dyad).
+using Step = Value (*)(Value x, Value current, Value u);
+Value monadStep(Value, Value current, Value u) { return bodyOf(u)->monad(current, u); }
+Value dyadStep(Value x, Value current, Value u) { return bodyOf(u)->dyad(x, current, u); }
+
+// The inverse of u, taken after fixing the names inside u.
+[[nodiscard]] Value inverseOfFixed(Value u) { return inverseOf(fixFunction(u)); }
+
+// Positions of the powers to be served by one run of iterates, in the order the run reaches
+// them: the non-negative powers ascending, or the negative ones from _1 downwards.
+std::vector<int32_t> runOrder(Value powers, bool negative) {
+    const int32_t* p = intsOf(powers);
+    std::vector<int32_t> order;
+    for (int32_t i = 0; i < powers->count; ++i)
+        if ((p[i] < 0) == negative) order.push_back(i);
+    std::stable_sort(order.begin(), order.end(), [p](int32_t a, int32_t b) {
+        return std::llabs(int64_t(p[a])) < std::llabs(int64_t(p[b]));
+    });
+    return order;
+}
+
+// Iterates u from y, storing in results the iterate for each power in order. A repeated value
+// is a fixed point and serves every power still waiting. Temporaries are released each step,
+// keeping the results, the current value and u.
+[[nodiscard]] bool runIterates(Value x, Value y, Value u, Step step, Value powers, const std::vector<int32_t>& order,
+                               Value results, int32_t mark) {
+    const int32_t* p = intsOf(powers);
+    Value* slots = boxesOf(results);
+    size_t next = 0;
+    Value current = copyArray(y);
+    if (!current) return false;
+    for (int64_t count = 0; next < order.size(); ++count) {
+        if (count > 0) {
+            if (interrupted()) return false;
+            Value previous = current;
+            if (!(current = step(x, previous, u))) return false;
+            if (matchValues(current, previous)) {
+                while (next < order.size()) slots[order[next++]] = current;
+                break;
+            }
+        }
+        while (next < order.size() && std::llabs(int64_t(p[order[next]])) == count) slots[order[next++]] = current;
+        keepResults3(results, current, u, mark);
+    }
+    return true;
+}
+
+// The iterates for every power of h, arranged in the shape of the powers.
+Value iterates(Value x, Value y, Value self, Step step) {
+    TempScope scope;
+    Value u = body(self).f, powers = body(self).h;
+    Value results = allocArray(T_BOX, powers->count, powers->rank, shapeData(powers));
+    if (!results) return scope.keep(nullptr);
+    std::vector<int32_t> ascending = runOrder(powers, false), descending = runOrder(powers, true);
+    if (!ascending.empty() && !runIterates(x, y, u, step, powers, ascending, results, scope.mark()))
+        return scope.keep(nullptr);
+    if (!descending.empty()) {
+        Value inverse = inverseOfFixed(u);
+        if (!inverse || !runIterates(x, y, inverse, step, powers, descending, results, scope.mark()))
+            return scope.keep(nullptr);
+    }
+    return scope.keep(assembleCells(powers->rank, shapeData(powers), boxesOf(results), powers->count));
+}
+
+Value powerMonad(Value y, Value self) { return iterates(nullptr, y, self, monadStep); }
+
+Value powerDyad(Value x, Value y, Value self) {
+    Value powers = body(self).h;
+    for (int32_t i = 0; i < powers->count; ++i)
+        if (intsOf(powers)[i] < 0) return fail(E_DOMAIN);
+    return iterates(x, y, self, dyadStep);
+}
+
+// u^:_1 for a named u: the inverse of what the name holds at each application.
+Value namedInverseMonad(Value y, Value self) {
+    TempScope scope;
+    return scope.keep(applyMonad(y, inverseOfFixed(body(self).f)));
+}
+
+// u^:_1 is the inverse itself, used monadically: a copy whose dyad is a domain error.
+Value monadOnly(Value inverse) {
+    Value z = inverse ? copyArray(inverse) : nullptr;
+    if (z) bodyOf(z)->dyad = valenceErrorDyad;
+    return z;
+}
+
+// u^:n for a verb u and a noun n.
+Value powerOfNoun(Value u, Value n) {
+    TempScope scope;
+    Value powers = integerArgument(kPowerLimit, n);
+    if (!powers) return scope.keep(nullptr);
+    if (powers->rank == 0 && intsOf(powers)[0] == -1) {
+        if (isNamedReference(u))
+            return scope.keep(makeFunction(pid::POWER, T_VERB, namedInverseMonad, nullptr, u, n, nullptr, 127, 127, 127));
+        return scope.keep(monadOnly(inverseOfFixed(u)));
+    }
+    return scope.keep(makeFunction(pid::POWER, T_VERB, powerMonad, powerDyad, u, n, powers, 127, 127, 127));
+}
+
+bool isBooleanOne(Value n) { return n->type == T_BOOL && n->rank == 0 && bytesOf(n)[0] == 1; }
+
+// u^:v: apply u (or u^:(v y)) while v asks for it and the value still changes.
+Value conditionalMonad(Value y, Value self) {
+    TempScope scope;
+    Value u = body(self).f, v = body(self).g;
+    Value current = copyArray(y);
+    while (current) {
+        if (interrupted()) return scope.keep(nullptr);
+        Value n = bodyOf(v)->monad(current, v);
+        if (!n) return scope.keep(nullptr);
+        Value next = applyMonad(current, isBooleanOne(n) ? u : powerOfNoun(u, n));
+        if (!next) return scope.keep(nullptr);
+        if (matchValues(next, current)) return scope.keep(next);
+        current = keepResult(next, scope.mark());
+    }
+    return scope.keep(nullptr);
+}
+
+Value conditionalDyad(Value x, Value y, Value self);
+
+[[nodiscard]] Value conditionalPower(Value u, Value v) {
+    if (!u || !v) return nullptr;
+    return makeFunction(pid::POWER, T_VERB, conditionalMonad, conditionalDyad, u, v, nullptr, 127, 127, 127);
+}
+
+// x u^:v y is (x&u)^:(x&v) y.
+Value conditionalDyad(Value x, Value y, Value self) {
+    TempScope scope;
+    Value u = body(self).f, v = body(self).g;
+    Value bound = conditionalPower(compose(x, u), compose(x, v));
+    return scope.keep(bound ? conditionalMonad(y, bound) : nullptr);
+}
+
+}  // namespace
+
+Value powerConj(Value u, Value v, Value) {
+    if (!u || !v) return nullptr;
+    if (!isVerb(u)) return fail(E_DOMAIN);
+    if (isVerb(v)) return conditionalPower(u, v);
+    if (!isNoun(v)) return fail(E_DOMAIN);
+    return powerOfNoun(u, v);
+}
