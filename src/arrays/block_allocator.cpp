@@ -5,18 +5,15 @@
 #include <cstdlib>
 #include <vector>
 
+using namespace block_lists;
+
 namespace {
 
 constexpr size_t kChunkBytes = 1 << 20;
 constexpr size_t kLargestClassBytes = 512 * 1024;
 
-struct FreeNode {
-    FreeNode* next;
-};
-
 // The class sizes, ascending; built at compile time so that finding a class costs no
 // initialisation check.
-constexpr size_t kSmallClasses = 1024 / 16;
 constexpr size_t kClassCount = kSmallClasses + 4 * 9;  // 1 KiB doubles nine times up to 512 KiB
 
 struct ClassSizes {
@@ -35,15 +32,19 @@ constexpr ClassSizes buildClassSizes() {
 constexpr ClassSizes classSizes = buildClassSizes();
 static_assert(classSizes.bytes[kClassCount - 1] == kLargestClassBytes, "the last class holds the largest block");
 
-FreeNode* freeLists[kClassCount];
-
 std::vector<char*> chunks;  // kept so that the host sees every chunk as reachable
 char* chunkCursor = nullptr;
 size_t chunkLeft = 0;
-int64_t liveBlocks = 0;
+
+}  // namespace
+
+FreeNode* block_lists::freeLists[kClassCount];
+int64_t block_lists::liveBlocks = 0;
+
+namespace {
 
 size_t classIndex(size_t bytes) {
-    if (bytes <= 1024) return bytes == 0 ? 0 : (bytes - 1) / 16;
+    if (bytes <= kSmallClassLimit) return bytes == 0 ? 0 : (bytes - 1) / kSmallClassStep;
     size_t lo = kSmallClasses, hi = kClassCount - 1;
     while (lo < hi) {
         size_t mid = (lo + hi) / 2;
@@ -73,13 +74,6 @@ void* carve(size_t bytes) {
 size_t carveStride(size_t classBytes) { return classBytes >= 4096 ? classBytes + 1344 : classBytes; }
 
 }  // namespace
-
-// Sanitizer builds hand every block to the host so that it can watch each one.
-#ifdef QUARN_HOST_BLOCKS
-constexpr bool kHostBlocks = true;
-#else
-constexpr bool kHostBlocks = false;
-#endif
 
 void* allocateBlock(size_t bytes) {
     if (kHostBlocks || bytes > kLargestClassBytes) {

@@ -87,11 +87,11 @@ void freeValue(Value x) {
     const TypeSizes* sizes = sizesOf(x->type);
     if (!sizes) {
         counters.bytesInUse -= arrayBytes(x->type, x->count, x->rank);
-        freeBlock(x, physicalBytes(x->type, x->count, x->rank));
+        returnBlock(x, physicalBytes(x->type, x->count, x->rank));
         return;
     }
     counters.bytesInUse -= logicalBytesOf(sizes->logical, sizes->extra, x->count, x->rank);
-    freeBlock(x, physicalBytesOf(*sizes, x->count, x->rank));
+    returnBlock(x, physicalBytesOf(*sizes, x->count, x->rank));
 }
 
 // The temporaries stack: a chain of 2000-slot box blocks, slot 0 linking to the previous block.
@@ -99,7 +99,7 @@ Value stackBlock = nullptr;
 int32_t stackUsed = kStackSlots;
 int32_t stackBase = -kStackSlots;
 
-bool newStackBlock() {
+[[gnu::noinline]] bool newStackBlock() {
     if (errorPending()) return false;
     size_t bytes = physicalBytes(T_BOX, kStackSlots, 1);
     Value block = static_cast<Value>(allocateBlock(bytes));
@@ -121,7 +121,7 @@ bool newStackBlock() {
 }
 
 // Stores x, and nothing inside it, in the next slot of the temporaries stack.
-Value registerBlock(Value x) {
+inline Value registerBlock(Value x) {
     if (stackUsed == kStackSlots && !newStackBlock()) return nullptr;
     boxesOf(stackBlock)[stackUsed++] = x;
     return x;
@@ -156,7 +156,7 @@ Value allocArray(uint32_t type, int32_t count, int32_t rank, const int32_t* shap
     if (bytes > MAX_BLOCK_BYTES) return fail(E_LIMIT);
     if (session.errorCode != 0) return nullptr;
     size_t physical = sizes ? physicalBytesOf(*sizes, count, rank) : physicalBytes(type, count, rank);
-    Value block = static_cast<Value>(allocateBlock(physical));
+    Value block = static_cast<Value>(takeBlock(physical));
     if (!block) return fail(E_WS_FULL);
     countAllocation(bytes);
     if (type & REFERENCE_MASK) std::memset(block, 0, physical);
