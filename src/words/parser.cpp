@@ -118,20 +118,11 @@ constexpr RuleSets buildRuleSets() {
 constexpr RuleSets ruleSets = buildRuleSets();
 static_assert(PARSE_RULE_COUNT <= 16, "the rule sets hold one bit per rule");
 
-// The rules whose pattern at the position accepts a type that is not a single bit (no value has
-// such a type; the masks are applied as they stand).
-[[gnu::noinline]] uint32_t rulesAcceptingMixed(int position, uint32_t type) {
-    uint32_t rules = 0;
-    for (int r = 0; r < PARSE_RULE_COUNT; ++r)
-        if (type & parseTable[r].masks[position]) rules |= 1u << r;
-    return rules;
-}
-
-// The rules whose pattern at the position accepts the type.
+// The rules whose pattern at the position accepts the type. Every value's type is one of the
+// single-bit type codes (allocArray makes no other), so its bit position indexes the sets; the top
+// bit, which no type code uses, keeps the index in range whatever the word holds.
 inline uint32_t acceptingRules(int position, uint32_t type) {
-    if (type != 0 && (type & (type - 1)) == 0) [[likely]]
-        return ruleSets.accepting[position][__builtin_ctz(type)];
-    return rulesAcceptingMixed(position, type);
+    return ruleSets.accepting[position][__builtin_ctz(type | 0x80000000u)];
 }
 
 inline int firstMatchingRule(const Value* entries) {
