@@ -21,7 +21,7 @@ struct TypeSizes {
     uint8_t extra;
 };
 
-constexpr int kTypeBits = 15;
+constexpr int kTypeBits = 32;
 
 constexpr TypeSizes typeSizesOfBit(int bit) {
     uint32_t type = uint32_t(1) << bit;
@@ -48,12 +48,16 @@ constexpr TypeSizeTable buildTypeSizes() {
 }
 
 constexpr TypeSizeTable typeSizes = buildTypeSizes();
+static_assert(typeSizes.bits[31].logical == 0, "no type code uses the top bit");
 
-// The sizes of a known type, or null for a code outside the table.
+// The sizes stored for the lowest bit of the type (the top bit when there is none): those of the
+// type itself when it is a type code, since every code is a single bit.
+inline const TypeSizes& sizesOfLowestBit(uint32_t type) { return typeSizes.bits[__builtin_ctz(type | 0x80000000u)]; }
+
+// The sizes of a type code, or null for any other code.
 inline const TypeSizes* sizesOf(uint32_t type) {
-    if (type == 0 || (type & (type - 1)) != 0) return nullptr;
-    int bit = __builtin_ctz(type);
-    return bit < kTypeBits && typeSizes.bits[bit].logical ? &typeSizes.bits[bit] : nullptr;
+    const TypeSizes& sizes = sizesOfLowestBit(type);
+    return (type & (type - 1)) == 0 && sizes.logical ? &sizes : nullptr;
 }
 
 size_t physicalBytesOf(const TypeSizes& sizes, int32_t count, int32_t rank) {
@@ -83,15 +87,11 @@ void countAllocation(int32_t bytes) {
     if (counters.bytesInUse > counters.sentenceHighWater) counters.sentenceHighWater = counters.bytesInUse;
 }
 
+// Every block's type is a type code: allocArray makes no other.
 void freeValue(Value x) {
-    const TypeSizes* sizes = sizesOf(x->type);
-    if (!sizes) {
-        counters.bytesInUse -= arrayBytes(x->type, x->count, x->rank);
-        returnBlock(x, physicalBytes(x->type, x->count, x->rank));
-        return;
-    }
-    counters.bytesInUse -= logicalBytesOf(sizes->logical, sizes->extra, x->count, x->rank);
-    returnBlock(x, physicalBytesOf(*sizes, x->count, x->rank));
+    const TypeSizes& sizes = sizesOfLowestBit(x->type);
+    counters.bytesInUse -= logicalBytesOf(sizes.logical, sizes.extra, x->count, x->rank);
+    returnBlock(x, physicalBytesOf(sizes, x->count, x->rank));
 }
 
 // The temporaries stack: a chain of 2000-slot box blocks, slot 0 linking to the previous block.
@@ -165,11 +165,13 @@ Value allocArray(uint32_t type, int32_t count, int32_t rank, const int32_t* shap
     block->rank = rank;
     // Registered with type 0, which contains nothing, so no uninitialised data is walked.
     block->type = 0;
-    if (!registerBlock(block)) {
+    bool registered = registerBlock(block) != nullptr;
+    // The type is set before an unregistered block is freed, so that it is freed at its own size.
+    block->type = type;
+    if (!registered) {
         freeValue(block);
         return nullptr;
     }
-    block->type = type;
     if (type & NUL_TERMINATED_MASK) dataOf(block)[count] = 0;
     if (rank == 1) shapeData(block)[0] = count;
     else if (rank > 0 && shapeSource) std::memcpy(shapeData(block), shapeSource, 4 * size_t(rank));
