@@ -88,7 +88,7 @@ void countAllocation(int32_t bytes) {
 }
 
 // Every block's type is a type code: allocArray makes no other.
-void freeValue(Value x) {
+inline void freeValue(Value x) {
     const TypeSizes& sizes = sizesOfLowestBit(x->type);
     counters.bytesInUse -= logicalBytesOf(sizes.logical, sizes.extra, x->count, x->rank);
     returnBlock(x, physicalBytesOf(sizes, x->count, x->rank));
@@ -178,14 +178,14 @@ Value allocArray(uint32_t type, int32_t count, int32_t rank, const int32_t* shap
     return block;
 }
 
-Value retain(Value x) {
+Value retainWithContents(Value x) {
     if (!x) return nullptr;
     forEachChild(x, [](Value child) { retain(child); });
     ++x->refCount;
     return x;
 }
 
-bool release(Value x) {
+bool releaseWithContents(Value x) {
     if (!x) return false;
     forEachChild(x, [](Value child) { release(child); });
     if (--x->refCount == 0) {
