@@ -1,5 +1,6 @@
 // Allocation, reference counts and the temporaries stack.
 #include "arrays/workspace.h"
+#include <algorithm>
 #include <initializer_list>
 #include "arrays/block_allocator.h"
 #include "session/errors.h"
@@ -17,9 +18,12 @@ size_t physicalBytes(uint32_t type, int32_t count, int32_t rank) {
     return (bytes + 7) & ~size_t(7);
 }
 
+// The total never decreases: once it has counted 2^31 − 1 bytes it stays there, rather than
+// wrapping round to a negative figure in a long session.
 void countAllocation(int32_t bytes) {
     counters.bytesInUse += bytes;
-    counters.bytesAllocatedTotal += bytes;
+    counters.bytesAllocatedTotal =
+        counters.bytesAllocatedTotal > INT32_MAX - bytes ? INT32_MAX : counters.bytesAllocatedTotal + bytes;
     if (counters.bytesInUse > counters.sentenceHighWater) counters.sentenceHighWater = counters.bytesInUse;
 }
 
@@ -180,8 +184,13 @@ void fillElements(uint32_t type, int32_t n, void* dst, const void* src) {
         std::memset(dst, *static_cast<const uint8_t*>(src), size_t(n));
         return;
     }
+    // Copy one element, then double the filled run until n elements are there.
     char* out = static_cast<char*>(dst);
-    for (int32_t i = 0; i < n; ++i) std::memcpy(out + size_t(i) * size, src, size);
+    size_t total = size_t(n) * size_t(size);
+    if (total == 0) return;
+    std::memmove(out, src, size_t(size));
+    for (size_t filled = size_t(size); filled < total; filled *= 2)
+        std::memcpy(out + filled, out, std::min(filled, total - filled));
 }
 
 Value copyArray(Value x) {

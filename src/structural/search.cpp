@@ -426,6 +426,8 @@ Value less(Value x, Value y, Value) {
     SearchOutcome o;
     if (!searchItems(ys, viewOf(x), o)) return scope.keep(nullptr);
     int32_t iy = ys.rank ? ys.shape[0] : 1;
+    // No atom was compared: every item of x is kept, or none is.
+    if (o.uniform && x->rank) return scope.keep(o.fill >= iy ? copyArray(x) : gatherItems(x, nullptr, 0));
     std::vector<int32_t> kept;
     for (int32_t i = 0; i < o.count; ++i)
         if (o.at(i) >= iy) kept.push_back(i);
