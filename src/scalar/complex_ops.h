@@ -74,10 +74,11 @@ inline Complex complexDirection(Complex x) {
     return {x.re / m, x.im / m};
 }
 
-// A real argument gives a real result, also when e^a overflows (no infinity times sin 0).
+// A real argument gives a real result, also when e^a overflows (no infinity times sin 0);
+// a real part of negative infinity gives 0 whatever the angle.
 inline Complex complexExp(Complex x) {
     double e = std::exp(x.re);
-    if (x.im == 0) return {e, 0.0};
+    if (x.im == 0 || e == 0) return {e, 0.0};
     return {e * std::cos(x.im), e * std::sin(x.im)};
 }
 
