@@ -96,6 +96,7 @@ inline void freeValue(Value x) {
 
 // The temporaries stack: a chain of 2000-slot box blocks, slot 0 linking to the previous block.
 Value stackBlock = nullptr;
+Value* stackSlots = nullptr;  // the slots of the current block
 int32_t stackUsed = kStackSlots;
 int32_t stackBase = -kStackSlots;
 
@@ -115,6 +116,7 @@ int32_t stackBase = -kStackSlots;
     shapeData(block)[0] = kStackSlots;
     boxesOf(block)[0] = stackBlock;
     stackBlock = block;
+    stackSlots = boxesOf(block);
     stackBase += kStackSlots;
     stackUsed = 1;
     return true;
@@ -123,13 +125,14 @@ int32_t stackBase = -kStackSlots;
 // Stores x, and nothing inside it, in the next slot of the temporaries stack.
 inline Value registerBlock(Value x) {
     if (stackUsed == kStackSlots && !newStackBlock()) return nullptr;
-    boxesOf(stackBlock)[stackUsed++] = x;
+    stackSlots[stackUsed++] = x;
     return x;
 }
 
 void dropStackBlock() {
     Value exhausted = stackBlock;
     stackBlock = boxesOf(exhausted)[0];
+    stackSlots = stackBlock ? boxesOf(stackBlock) : nullptr;
     stackUsed = kStackSlots;
     stackBase -= kStackSlots;
     if (--exhausted->refCount == 0) freeValue(exhausted);
@@ -172,7 +175,7 @@ Value allocArray(uint32_t type, int32_t count, int32_t rank, const int32_t* shap
         freeValue(block);
         return nullptr;
     }
-    if (type & NUL_TERMINATED_MASK) dataOf(block)[count] = 0;
+    if (type & NUL_TERMINATED_MASK) (reinterpret_cast<char*>(block) + dataOffset(rank))[count] = 0;
     if (rank == 1) shapeData(block)[0] = count;
     else if (rank > 0 && shapeSource) std::memcpy(shapeData(block), shapeSource, 4 * size_t(rank));
     return block;
@@ -211,7 +214,7 @@ int32_t releaseTo(int32_t mark) {
             dropStackBlock();
             continue;
         }
-        Value e = boxesOf(stackBlock)[--stackUsed];
+        Value e = stackSlots[--stackUsed];
         if (e && --e->refCount == 0) freeValue(e);
     }
     return mark;
