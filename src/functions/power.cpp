@@ -64,6 +64,17 @@ private:
     std::vector<Value> slots_;
 };
 
+// The iteration has reached a fixed point when the new value matches the old one. A value that
+// holds an indeterminate never matches itself, so identical bits count as a fixed point too:
+// iterating further would only repeat it, and u^:_ would otherwise never end.
+bool reachedFixedPoint(Value next, Value previous) {
+    if (matchValues(next, previous)) return true;
+    if (next->type != previous->type || next->rank != previous->rank || next->count != previous->count) return false;
+    if (std::memcmp(shapeData(next), shapeData(previous), 4 * size_t(next->rank)) != 0) return false;
+    if (next->type & ~(T_BOOL | T_CHAR | T_INT | T_FLOAT | T_COMPLEX)) return false;
+    return std::memcmp(dataOf(next), dataOf(previous), size_t(next->count) * storedElementSize(next->type)) == 0;
+}
+
 // Iterates u from y, storing the iterate for each power in order. A repeated value is a fixed
 // point and serves every power still waiting. Each step releases its temporaries, keeping the
 // current value.
@@ -79,7 +90,7 @@ private:
             if (interrupted()) return false;
             Value previous = current;
             if (!(current = step(x, previous, u))) return false;
-            if (matchValues(current, previous)) {
+            if (reachedFixedPoint(current, previous)) {
                 while (next < order.size()) stored.store(order[next++], current);
                 break;
             }
@@ -153,7 +164,7 @@ Value conditionalMonad(Value y, Value self) {
         if (!n) return scope.keep(nullptr);
         Value next = applyMonad(current, isBooleanOne(n) ? u : powerOfNoun(u, n));
         if (!next) return scope.keep(nullptr);
-        if (matchValues(next, current)) return scope.keep(next);
+        if (reachedFixedPoint(next, current)) return scope.keep(next);
         current = keepResult(next, scope.mark());
     }
     return scope.keep(nullptr);
