@@ -132,6 +132,9 @@ void BM_RowProductsRank(benchmark::State& state) {
 
 void BM_RowReversesRank(benchmark::State& state) { runAtRankOne(state, primitiveValue(pid::REVERSE)); }
 
+// The driver's own cost per cell: ] at rank 1 copies each row back.
+void BM_RowCopiesRank(benchmark::State& state) { runAtRankOne(state, primitiveValue(pid::RIGHT)); }
+
 BENCHMARK(BM_SumInsert);
 BENCHMARK(BM_SumPlainLoop);
 BENCHMARK(BM_RowSumsRank);
@@ -140,5 +143,6 @@ BENCHMARK(BM_TimesTable);
 BENCHMARK(BM_TimesTablePlainLoop);
 BENCHMARK(BM_RowProductsRank);
 BENCHMARK(BM_RowReversesRank);
+BENCHMARK(BM_RowCopiesRank);
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The power conjunction's iteration: the cost of one step of u^:n (the verb call, the fixed-point
-// test and the release of the step's temporaries), for a scalar and for a list, and a fit verb's
-// cost over the verb it adjusts.
+// test and the release of the step's temporaries), for a scalar and for a list, with every
+// iterate kept for a list of powers, and a fit verb's cost over the verb it adjusts.
 #include <benchmark/benchmark.h>
 #include "arrays/constructors.h"
 #include "functions/function.h"
@@ -57,6 +57,21 @@ void BM_PowerStepsList(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * 1000);
 }
 
+// >:^:(i.n) on a scalar: every iterate is kept, so the cost per step must not grow with the
+// number already stored.
+void BM_PowerManyPowers(benchmark::State& state) {
+    if (!workspaceReady()) return state.SkipWithError("no workspace");
+    clearError();
+    int32_t mark = tempMark();
+    int32_t n = int32_t(state.range(0));
+    Value verb = applyDyad(primitiveValue(pid::INCREMENT), intProgression(n, 0, 1), primitiveValue(pid::POWER));
+    Value y = scalarInt(0);
+    if (!verb || !y) return state.SkipWithError("no verb");
+    runVerb(state, [&] { return applyMonad(y, verb); });
+    releaseTo(mark);
+    state.SetItemsProcessed(state.iterations() * n);
+}
+
 // x =!.0 y beside x = y on 1000 integers: what the tolerance swap adds.
 void BM_FitEqual(benchmark::State& state) {
     if (!workspaceReady()) return state.SkipWithError("no workspace");
@@ -82,6 +97,7 @@ void BM_PlainEqual(benchmark::State& state) {
 
 BENCHMARK(BM_PowerStepsScalar);
 BENCHMARK(BM_PowerStepsList);
+BENCHMARK(BM_PowerManyPowers)->Arg(1000)->Arg(16000);
 BENCHMARK(BM_FitEqual);
 BENCHMARK(BM_PlainEqual);
 

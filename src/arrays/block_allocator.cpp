@@ -5,43 +5,50 @@
 #include <cstdlib>
 #include <vector>
 
+using namespace block_lists;
+
 namespace {
 
 constexpr size_t kChunkBytes = 1 << 20;
 constexpr size_t kLargestClassBytes = 512 * 1024;
 
-struct FreeNode {
-    FreeNode* next;
+// The class sizes, ascending; built at compile time so that finding a class costs no
+// initialisation check.
+constexpr size_t kClassCount = kSmallClasses + 4 * 9;  // 1 KiB doubles nine times up to 512 KiB
+
+struct ClassSizes {
+    size_t bytes[kClassCount];
 };
 
-struct ClassTable {
-    std::vector<size_t> sizes;
-    std::vector<FreeNode*> freeLists;
-    ClassTable() {
-        for (size_t s = 16; s <= 1024; s += 16) sizes.push_back(s);
-        for (size_t base = 1024; base < kLargestClassBytes; base *= 2)
-            for (size_t step = 1; step <= 4; ++step) sizes.push_back(base + base * step / 4);
-        freeLists.assign(sizes.size(), nullptr);
-    }
-};
-
-ClassTable& classes() {
-    static ClassTable table;
-    return table;
+constexpr ClassSizes buildClassSizes() {
+    ClassSizes sizes{};
+    size_t n = 0;
+    for (size_t s = 16; s <= 1024; s += 16) sizes.bytes[n++] = s;
+    for (size_t base = 1024; base < kLargestClassBytes; base *= 2)
+        for (size_t step = 1; step <= 4; ++step) sizes.bytes[n++] = base + base * step / 4;
+    return sizes;
 }
+
+constexpr ClassSizes classSizes = buildClassSizes();
+static_assert(classSizes.bytes[kClassCount - 1] == kLargestClassBytes, "the last class holds the largest block");
 
 std::vector<char*> chunks;  // kept so that the host sees every chunk as reachable
 char* chunkCursor = nullptr;
 size_t chunkLeft = 0;
-int64_t liveBlocks = 0;
+
+}  // namespace
+
+FreeNode* block_lists::freeLists[kClassCount];
+int64_t block_lists::liveBlocks = 0;
+
+namespace {
 
 size_t classIndex(size_t bytes) {
-    if (bytes <= 1024) return bytes == 0 ? 0 : (bytes - 1) / 16;
-    const std::vector<size_t>& sizes = classes().sizes;
-    size_t lo = 64, hi = sizes.size() - 1;
+    if (bytes <= kSmallClassLimit) return bytes == 0 ? 0 : (bytes - 1) / kSmallClassStep;
+    size_t lo = kSmallClasses, hi = kClassCount - 1;
     while (lo < hi) {
         size_t mid = (lo + hi) / 2;
-        if (sizes[mid] >= bytes) hi = mid; else lo = mid + 1;
+        if (classSizes.bytes[mid] >= bytes) hi = mid; else lo = mid + 1;
     }
     return lo;
 }
@@ -68,28 +75,20 @@ size_t carveStride(size_t classBytes) { return classBytes >= 4096 ? classBytes +
 
 }  // namespace
 
-// Sanitizer builds hand every block to the host so that it can watch each one.
-#ifdef QUARN_HOST_BLOCKS
-constexpr bool kHostBlocks = true;
-#else
-constexpr bool kHostBlocks = false;
-#endif
-
 void* allocateBlock(size_t bytes) {
     if (kHostBlocks || bytes > kLargestClassBytes) {
         void* block = std::malloc(bytes);
         if (block) ++liveBlocks;
         return block;
     }
-    ClassTable& table = classes();
     size_t index = classIndex(bytes);
-    FreeNode* node = table.freeLists[index];
+    FreeNode* node = freeLists[index];
     void* block;
     if (node) {
-        table.freeLists[index] = node->next;
+        freeLists[index] = node->next;
         block = node;
     } else {
-        block = carve(carveStride(table.sizes[index]));
+        block = carve(carveStride(classSizes.bytes[index]));
         if (!block) return nullptr;
     }
     ++liveBlocks;
@@ -102,11 +101,10 @@ void freeBlock(void* block, size_t bytes) {
         std::free(block);
         return;
     }
-    ClassTable& table = classes();
     size_t index = classIndex(bytes);
     FreeNode* node = static_cast<FreeNode*>(block);
-    node->next = table.freeLists[index];
-    table.freeLists[index] = node;
+    node->next = freeLists[index];
+    freeLists[index] = node;
 }
 
 int64_t liveHostBlocks() { return liveBlocks; }

@@ -1,5 +1,6 @@
 // Allocation, reference counts and the temporaries stack.
 #include "arrays/workspace.h"
+#include <algorithm>
 #include <initializer_list>
 #include "arrays/block_allocator.h"
 #include "session/errors.h"
@@ -11,21 +12,86 @@ namespace {
 
 constexpr int32_t kStackSlots = 2000;
 
+// What sizing a block needs to know of its type, indexed by the position of the type's one bit:
+// the logical and the stored element size, and whether a NUL follows the last element. Known
+// types have a nonzero logical size.
+struct TypeSizes {
+    uint8_t logical;
+    uint8_t stored;
+    uint8_t extra;
+};
+
+constexpr int kTypeBits = 32;
+
+constexpr TypeSizes typeSizesOfBit(int bit) {
+    uint32_t type = uint32_t(1) << bit;
+    switch (type) {
+    case T_BOOL: case T_CHAR: case T_NAME: return {1, 1, 1};
+    case T_INT: case T_LPAR: case T_RPAR: case T_COPULA: case T_MARK: return {4, 4, 0};
+    case T_BOX: return {4, uint8_t(sizeof(Value)), 0};
+    case T_FLOAT: return {8, 8, 0};
+    case T_SYMTAB: return {8, uint8_t(sizeof(SymbolEntry)), 0};
+    case T_COMPLEX: return {16, 16, 0};
+    case T_VERB: case T_ADVERB: case T_CONJ: return {33, 64, 0};
+    default: return {0, 0, 0};
+    }
+}
+
+struct TypeSizeTable {
+    TypeSizes bits[kTypeBits];
+};
+
+constexpr TypeSizeTable buildTypeSizes() {
+    TypeSizeTable table{};
+    for (int bit = 0; bit < kTypeBits; ++bit) table.bits[bit] = typeSizesOfBit(bit);
+    return table;
+}
+
+constexpr TypeSizeTable typeSizes = buildTypeSizes();
+static_assert(typeSizes.bits[31].logical == 0, "no type code uses the top bit");
+
+// The sizes stored for the lowest bit of the type (the top bit when there is none): those of the
+// type itself when it is a type code, since every code is a single bit.
+inline const TypeSizes& sizesOfLowestBit(uint32_t type) { return typeSizes.bits[__builtin_ctz(type | 0x80000000u)]; }
+
+// The sizes of a type code, or null for any other code.
+inline const TypeSizes* sizesOf(uint32_t type) {
+    const TypeSizes& sizes = sizesOfLowestBit(type);
+    return (type & (type - 1)) == 0 && sizes.logical ? &sizes : nullptr;
+}
+
+size_t physicalBytesOf(const TypeSizes& sizes, int32_t count, int32_t rank) {
+    size_t bytes = dataOffset(rank) + size_t(count) * sizes.stored + sizes.extra;
+    return (bytes + 7) & ~size_t(7);
+}
+
+int32_t logicalBytesOf(int32_t logicalSize, int32_t extra, int32_t count, int32_t rank) {
+    int64_t dataWords = (int64_t(count) * logicalSize + extra + 3) / 4;
+    int64_t bytes = 4 * (4 + int64_t(rank) + dataWords);
+    // Sizes beyond 32 bits are reported as just over the limit, so they are refused, never wrapped.
+    return bytes > MAX_BLOCK_BYTES ? MAX_BLOCK_BYTES + 4 : int32_t(bytes);
+}
+
 size_t physicalBytes(uint32_t type, int32_t count, int32_t rank) {
     size_t extra = (type & NUL_TERMINATED_MASK) ? 1 : 0;
     size_t bytes = dataOffset(rank) + size_t(count) * storedElementSize(type) + extra;
     return (bytes + 7) & ~size_t(7);
 }
 
+// The total never decreases: once it has counted 2^31 − 1 bytes it stays there, rather than
+// wrapping round to a negative figure in a long session.
 void countAllocation(int32_t bytes) {
     counters.bytesInUse += bytes;
-    counters.bytesAllocatedTotal += bytes;
+    counters.bytesAllocatedTotal =
+        counters.bytesAllocatedTotal > INT32_MAX - bytes ? INT32_MAX : counters.bytesAllocatedTotal + bytes;
     if (counters.bytesInUse > counters.sentenceHighWater) counters.sentenceHighWater = counters.bytesInUse;
 }
 
-void freeValue(Value x) {
-    counters.bytesInUse -= arrayBytes(x->type, x->count, x->rank);
-    freeBlock(x, physicalBytes(x->type, x->count, x->rank));
+// Every block's type is a type code: allocArray makes no other.
+inline void freeValue(Value x) {
+    const TypeSizes& sizes = sizesOfLowestBit(x->type);
+    counters.bytesInUse -= logicalBytesOf(sizes.logical, sizes.extra, x->count, x->rank);
+    returnBlock(x, physicalBytesOf(sizes, x->count, x->rank));
 }
 
 // The temporaries stack: a chain of 2000-slot box blocks, slot 0 linking to the previous block.
@@ -33,7 +99,7 @@ Value stackBlock = nullptr;
 int32_t stackUsed = kStackSlots;
 int32_t stackBase = -kStackSlots;
 
-bool newStackBlock() {
+[[gnu::noinline]] bool newStackBlock() {
     if (errorPending()) return false;
     size_t bytes = physicalBytes(T_BOX, kStackSlots, 1);
     Value block = static_cast<Value>(allocateBlock(bytes));
@@ -54,6 +120,13 @@ bool newStackBlock() {
     return true;
 }
 
+// Stores x, and nothing inside it, in the next slot of the temporaries stack.
+inline Value registerBlock(Value x) {
+    if (stackUsed == kStackSlots && !newStackBlock()) return nullptr;
+    boxesOf(stackBlock)[stackUsed++] = x;
+    return x;
+}
+
 void dropStackBlock() {
     Value exhausted = stackBlock;
     stackBlock = boxesOf(exhausted)[0];
@@ -65,42 +138,35 @@ void dropStackBlock() {
 }  // namespace
 
 int32_t elementSize(uint32_t type) {
-    switch (type) {
-    case T_BOOL: case T_CHAR: case T_NAME: return 1;
-    case T_INT: case T_BOX: case T_LPAR: case T_RPAR: case T_COPULA: case T_MARK: return 4;
-    case T_FLOAT: case T_SYMTAB: return 8;
-    case T_COMPLEX: return 16;
-    case T_VERB: case T_ADVERB: case T_CONJ: return 33;
-    default:
-        signalError(E_SYSTEM);
-        reportSystemFault();
-        return 0;
-    }
+    if (const TypeSizes* sizes = sizesOf(type)) return sizes->logical;
+    signalError(E_SYSTEM);
+    reportSystemFault();
+    return 0;
 }
 
 int32_t arrayBytes(uint32_t type, int32_t count, int32_t rank) {
     int32_t extra = (type & NUL_TERMINATED_MASK) ? 1 : 0;
-    int64_t dataWords = (int64_t(count) * elementSize(type) + extra + 3) / 4;
-    int64_t bytes = 4 * (4 + int64_t(rank) + dataWords);
-    // Sizes beyond 32 bits are reported as just over the limit, so they are refused, never wrapped.
-    return bytes > MAX_BLOCK_BYTES ? MAX_BLOCK_BYTES + 4 : int32_t(bytes);
+    return logicalBytesOf(elementSize(type), extra, count, rank);
 }
 
 Value allocArray(uint32_t type, int32_t count, int32_t rank, const int32_t* shapeSource) {
     if (rank > MAX_RANK || rank < 0 || count < 0) return fail(E_LIMIT);
-    int32_t bytes = arrayBytes(type, count, rank);
+    const TypeSizes* sizes = sizesOf(type);
+    int32_t bytes = sizes ? logicalBytesOf(sizes->logical, sizes->extra, count, rank) : arrayBytes(type, count, rank);
     if (bytes > MAX_BLOCK_BYTES) return fail(E_LIMIT);
-    if (errorPending()) return nullptr;
-    size_t physical = physicalBytes(type, count, rank);
-    Value block = static_cast<Value>(allocateBlock(physical));
+    if (session.errorCode != 0) return nullptr;
+    size_t physical = sizes ? physicalBytesOf(*sizes, count, rank) : physicalBytes(type, count, rank);
+    Value block = static_cast<Value>(takeBlock(physical));
     if (!block) return fail(E_WS_FULL);
     countAllocation(bytes);
     if (type & REFERENCE_MASK) std::memset(block, 0, physical);
     block->refCount = 1;
     block->count = count;
     block->rank = rank;
+    // Registered with type 0, which contains nothing, so no uninitialised data is walked.
     block->type = 0;
-    bool registered = pushTemporary(block) != nullptr;
+    bool registered = registerBlock(block) != nullptr;
+    // The type is set before an unregistered block is freed, so that it is freed at its own size.
     block->type = type;
     if (!registered) {
         freeValue(block);
@@ -112,14 +178,14 @@ Value allocArray(uint32_t type, int32_t count, int32_t rank, const int32_t* shap
     return block;
 }
 
-Value retain(Value x) {
+Value retainWithContents(Value x) {
     if (!x) return nullptr;
     forEachChild(x, [](Value child) { retain(child); });
     ++x->refCount;
     return x;
 }
 
-bool release(Value x) {
+bool releaseWithContents(Value x) {
     if (!x) return false;
     forEachChild(x, [](Value child) { release(child); });
     if (--x->refCount == 0) {
@@ -134,9 +200,7 @@ Value pushTemporary(Value x) {
     bool ok = true;
     forEachChild(x, [&ok](Value child) { ok = ok && pushTemporary(child); });
     if (!ok) return nullptr;
-    if (stackUsed == kStackSlots && !newStackBlock()) return nullptr;
-    boxesOf(stackBlock)[stackUsed++] = x;
-    return x;
+    return registerBlock(x);
 }
 
 int32_t tempMark() { return stackBase + stackUsed; }
@@ -180,8 +244,13 @@ void fillElements(uint32_t type, int32_t n, void* dst, const void* src) {
         std::memset(dst, *static_cast<const uint8_t*>(src), size_t(n));
         return;
     }
+    // Copy one element, then double the filled run until n elements are there.
     char* out = static_cast<char*>(dst);
-    for (int32_t i = 0; i < n; ++i) std::memcpy(out + size_t(i) * size, src, size);
+    size_t total = size_t(n) * size_t(size);
+    if (total == 0) return;
+    std::memmove(out, src, size_t(size));
+    for (size_t filled = size_t(size); filled < total; filled *= 2)
+        std::memcpy(out + filled, out, std::min(filled, total - filled));
 }
 
 Value copyArray(Value x) {

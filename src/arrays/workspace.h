@@ -19,9 +19,24 @@ extern WorkspaceCounters counters;
 [[nodiscard]] inline Value allocList(uint32_t type, int32_t count) { return allocArray(type, count, 1, nullptr); }
 [[nodiscard]] inline Value allocScalar(uint32_t type) { return allocArray(type, 1, 0, nullptr); }
 
-Value retain(Value x);
+Value retainWithContents(Value x);
+bool releaseWithContents(Value x);
+// A value that holds no references, and survives a release, is counted here without a call.
+inline Value retain(Value x) {
+    if (x && !(x->type & REFERENCE_MASK)) {
+        ++x->refCount;
+        return x;
+    }
+    return retainWithContents(x);
+}
 // Returns true when x itself was freed.
-bool release(Value x);
+inline bool release(Value x) {
+    if (x && !(x->type & REFERENCE_MASK) && x->refCount > 1) {
+        --x->refCount;
+        return false;
+    }
+    return releaseWithContents(x);
+}
 Value pushTemporary(Value x);
 
 int32_t tempMark();

@@ -5,6 +5,7 @@
 #include "functions/explicit.h"
 #include "arrays/constructors.h"
 #include "functions/function.h"
+#include "functions/operators.h"
 #include "functions/primitive_entries.h"
 #include "functions/rank.h"
 #include "session/errors.h"
@@ -291,6 +292,9 @@ Value defineExplicit(Value m, Value n) {
 
 // m : n — 11 or 12 on the right translates m; anything else defines a function from m and n.
 Value explicitConj(Value m, Value n, Value) {
+    // Each side is text (a noun) or a verb whose monad or dyad the result borrows; an adverb or
+    // conjunction (which an operator train can hand over) has neither.
+    if ((isFunction(m) && !isVerb(m)) || (isFunction(n) && !isVerb(n))) return fail(E_DOMAIN);
     TempScope scope;
     if (isNoun(n) && n->count != 0 && isNumeric(n)) {
         int32_t selector = 0;

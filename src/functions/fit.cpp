@@ -87,6 +87,9 @@ Value tolerantVerb(Value u, Value n) {
 
 // ---- Rising and falling factorial ^!.k ----
 
+// Factor i of the product: x + i k, where the first factor is x itself even for an infinite k.
+double factorAt(double base, int32_t i, double step) { return i == 0 ? base : base + double(i) * step; }
+
 // The product x (x+k) (x+2k) ... of y factors, in integers while every factor and partial
 // product fits, otherwise in floating.
 Value steppedProduct(Value x, Value count, double step, bool integralStep) {
@@ -105,11 +108,11 @@ Value steppedProduct(Value x, Value count, double step, bool integralStep) {
         }
         if (i == factors || product == 0) return scalarInt(int32_t(product));
         double rest = double(product);
-        for (; i < factors && rest != 0; ++i) rest *= base + double(i) * step;
+        for (; i < factors && rest != 0; ++i) rest *= factorAt(base, i, step);
         return scalarFloat(rest);
     }
     double product = 1;
-    for (int32_t i = 0; i < factors && product != 0; ++i) product *= base + double(i) * step;
+    for (int32_t i = 0; i < factors && product != 0; ++i) product *= factorAt(base, i, step);
     return scalarFloat(product);
 }
 

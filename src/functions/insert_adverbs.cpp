@@ -202,6 +202,9 @@ Value fixReference(Value v, FixNames& stack) {
     if (stack.names.size() >= kMaxFixNames) return fail(E_LIMIT);
     Value value = lookupOrValueError(name);
     if (!value) return nullptr;
+    // The name now holding another class of value (a noun where a verb was named) is the error
+    // the reference itself would signal when applied; the value must not take a verb's place.
+    if (value->type != v->type) return fail(E_DOMAIN);
     stack.names.push_back(name);
     Value fixed = fixValue(value, stack);
     stack.names.pop_back();

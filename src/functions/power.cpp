@@ -47,13 +47,41 @@ std::vector<int32_t> runOrder(Value powers, bool negative) {
     return order;
 }
 
-// Iterates u from y, storing in results the iterate for each power in order. A repeated value
-// is a fixed point and serves every power still waiting. Temporaries are released each step,
-// keeping the results, the current value and u.
+// The iterates stored for the powers, each holding a reference of its own so that the steps
+// of a run release their temporaries without walking what is already stored; the references
+// are given back when the result has been assembled (or the run has failed).
+class StoredIterates {
+public:
+    explicit StoredIterates(int32_t n) : slots_(size_t(n), nullptr) {}
+    ~StoredIterates() {
+        for (Value v : slots_) release(v);
+    }
+    StoredIterates(const StoredIterates&) = delete;
+    StoredIterates& operator=(const StoredIterates&) = delete;
+    void store(int32_t slot, Value v) { slots_[size_t(slot)] = retain(v); }
+    const Value* data() const { return slots_.data(); }
+private:
+    std::vector<Value> slots_;
+};
+
+// The iteration has reached a fixed point when the new value matches the old one. A value that
+// holds an indeterminate never matches itself, so identical bits count as a fixed point too:
+// iterating further would only repeat it, and u^:_ would otherwise never end.
+bool reachedFixedPoint(Value next, Value previous) {
+    if (matchValues(next, previous)) return true;
+    if (next->type != previous->type || next->rank != previous->rank || next->count != previous->count) return false;
+    if (std::memcmp(shapeData(next), shapeData(previous), 4 * size_t(next->rank)) != 0) return false;
+    if (next->type & ~(T_BOOL | T_CHAR | T_INT | T_FLOAT | T_COMPLEX)) return false;
+    return std::memcmp(dataOf(next), dataOf(previous), size_t(next->count) * storedElementSize(next->type)) == 0;
+}
+
+// Iterates u from y, storing the iterate for each power in order. A repeated value is a fixed
+// point and serves every power still waiting. Each step releases its temporaries, keeping the
+// current value.
 [[nodiscard]] bool runIterates(Value x, Value y, Value u, Step step, Value powers, const std::vector<int32_t>& order,
-                               Value results, int32_t mark) {
+                               StoredIterates& stored) {
     const int32_t* p = intsOf(powers);
-    Value* slots = boxesOf(results);
+    int32_t mark = tempMark();
     size_t next = 0;
     Value current = copyArray(y);
     if (!current) return false;
@@ -62,13 +90,14 @@ std::vector<int32_t> runOrder(Value powers, bool negative) {
             if (interrupted()) return false;
             Value previous = current;
             if (!(current = step(x, previous, u))) return false;
-            if (matchValues(current, previous)) {
-                while (next < order.size()) slots[order[next++]] = current;
+            if (reachedFixedPoint(current, previous)) {
+                while (next < order.size()) stored.store(order[next++], current);
                 break;
             }
         }
-        while (next < order.size() && std::llabs(int64_t(p[order[next]])) == count) slots[order[next++]] = current;
-        keepResults3(results, current, u, mark);
+        while (next < order.size() && std::llabs(int64_t(p[order[next]])) == count)
+            stored.store(order[next++], current);
+        current = keepResult(current, mark);
     }
     return true;
 }
@@ -77,17 +106,14 @@ std::vector<int32_t> runOrder(Value powers, bool negative) {
 Value iterates(Value x, Value y, Value self, Step step) {
     TempScope scope;
     Value u = body(self).f, powers = body(self).h;
-    Value results = allocArray(T_BOX, powers->count, powers->rank, shapeData(powers));
-    if (!results) return scope.keep(nullptr);
+    StoredIterates stored(powers->count);
     std::vector<int32_t> ascending = runOrder(powers, false), descending = runOrder(powers, true);
-    if (!ascending.empty() && !runIterates(x, y, u, step, powers, ascending, results, scope.mark()))
-        return scope.keep(nullptr);
+    if (!ascending.empty() && !runIterates(x, y, u, step, powers, ascending, stored)) return scope.keep(nullptr);
     if (!descending.empty()) {
         Value inverse = inverseOfFixed(u);
-        if (!inverse || !runIterates(x, y, inverse, step, powers, descending, results, scope.mark()))
-            return scope.keep(nullptr);
+        if (!inverse || !runIterates(x, y, inverse, step, powers, descending, stored)) return scope.keep(nullptr);
     }
-    return scope.keep(assembleCells(powers->rank, shapeData(powers), boxesOf(results), powers->count));
+    return scope.keep(assembleCells(powers->rank, shapeData(powers), stored.data(), powers->count));
 }
 
 Value powerMonad(Value y, Value self) { return iterates(nullptr, y, self, monadStep); }
@@ -138,7 +164,7 @@ Value conditionalMonad(Value y, Value self) {
         if (!n) return scope.keep(nullptr);
         Value next = applyMonad(current, isBooleanOne(n) ? u : powerOfNoun(u, n));
         if (!next) return scope.keep(nullptr);
-        if (matchValues(next, current)) return scope.keep(next);
+        if (reachedFixedPoint(next, current)) return scope.keep(next);
         current = keepResult(next, scope.mark());
     }
     return scope.keep(nullptr);

@@ -71,7 +71,8 @@ Value monadAtRank(Value y, Value self, int32_t r, MonadFn cell) {
     int32_t cells = checkedProduct(frameRank, shape);
     if (cells < 0) return scope.keep(fail(E_LIMIT));
     if (cells == 0) {
-        Value sample = cell(fillCell(k, shape + frameRank), self);
+        Value fill = fillCell(k, shape + frameRank);
+        Value sample = fill ? cell(fill, self) : nullptr;
         if (!sample) return scope.keep(nullptr);
         return scope.keep(emptyOverFrame(frameRank, shape, sample));
     }

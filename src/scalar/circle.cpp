@@ -4,7 +4,7 @@
 #include <cmath>
 #include "arrays/convert.h"
 #include "functions/primitive_entries.h"
-#include "scalar/atomic_loops.h"
+#include "scalar/complex_loops.h"
 #include "scalar/complex_ops.h"
 #include "session/errors.h"
 
@@ -19,13 +19,20 @@ constexpr double kHalfPi = 1.57079632679489661923;
 Complex timesI(Complex y) { return complexProduct(IMAGINARY_UNIT, y); }
 Complex timesMinusI(Complex y) { return complexProduct(MINUS_IMAGINARY_UNIT, y); }
 
+// A factor exactly 0 (sin 0, sinh 0) makes its term 0 even when the other factor overflowed.
 Complex sine(Complex y) {
-    return {std::sin(y.re) * std::cosh(y.im), std::cos(y.re) * std::sinh(y.im)};
+    return {strongProduct(std::sin(y.re), std::cosh(y.im)), strongProduct(std::cos(y.re), std::sinh(y.im))};
 }
 Complex cosine(Complex y) {
-    return {std::cos(y.re) * std::cosh(y.im), -(std::sin(y.re) * std::sinh(y.im))};
+    return {strongProduct(std::cos(y.re), std::cosh(y.im)), -strongProduct(std::sin(y.re), std::sinh(y.im))};
 }
-Complex tangent(Complex y) { return complexQuotient(sine(y), cosine(y)); }
+// Where cosh of the imaginary part overflows, sine over cosine is infinity over infinity; the
+// tangent there is i with the sign of the imaginary part (its real part is below the smallest
+// double).
+Complex tangent(Complex y) {
+    if (std::isfinite(y.re) && std::isinf(std::cosh(y.im))) return {0.0, std::copysign(1.0, y.im)};
+    return complexQuotient(sine(y), cosine(y));
+}
 
 // sqrt(1 + y^2) in the factored form sqrt((y + i)(y - i)).
 Complex onePlusSquareRoot(Complex y) {
@@ -116,7 +123,5 @@ Complex circleAtom(Complex x, Complex y) {
 
 Value circle(Value x, Value y, Value) {
     if (!numericCommonType(x, y, T_COMPLEX)) return nullptr;
-    TempScope scope;
-    Value z = runDyad<Complex, Complex, Complex>(x, y, circleAtom);
-    return scope.keep(convertIfPossible(T_FLOAT, z));
+    return runComplexDyadDemoted(x, y, circleAtom);
 }

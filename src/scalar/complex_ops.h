@@ -22,9 +22,18 @@ inline Complex complexSum(Complex x, Complex y) { return {x.re + y.re, x.im + y.
 inline Complex complexDifference(Complex x, Complex y) { return {x.re - y.re, x.im - y.im}; }
 inline Complex complexNegate(Complex x) { return complexDifference(COMPLEX_ZERO, x); }
 
+// a x b, except that a factor exactly 0 gives 0 even against an infinity.
+inline double strongProduct(double a, double b) { return a == 0 || b == 0 ? 0.0 : a * b; }
+
+// A part that comes out not-a-number from finite-or-infinite parts is a zero part multiplied
+// by an infinity (2 x (_ j. 0) is _ j. 0, not _ j. _.): the product is then formed again with
+// zero parts contributing exactly 0. Finite products are the plain formula, bit for bit.
 inline Complex complexProduct(Complex x, Complex y) {
     if (isZero(x) || isZero(y)) return COMPLEX_ZERO;
-    return {x.re * y.re - x.im * y.im, x.re * y.im + x.im * y.re};
+    Complex z{x.re * y.re - x.im * y.im, x.re * y.im + x.im * y.re};
+    if (!std::isnan(z.re) && !std::isnan(z.im)) return z;
+    return {strongProduct(x.re, y.re) - strongProduct(x.im, y.im),
+            strongProduct(x.re, y.im) + strongProduct(x.im, y.re)};
 }
 
 inline Complex scaleBy(double k, Complex x) { return {k * x.re, k * x.im}; }
@@ -51,18 +60,25 @@ inline double complexMagnitude(Complex x) {
     double big = std::fabs(x.re), small = std::fabs(x.im);
     if (small > big) std::swap(big, small);
     if (big == 0) return 0;
+    if (std::isinf(big)) return INFINITY;
     double ratio = small / big;
     return big * std::sqrt(1 + ratio * ratio);
 }
 
+// An infinite value points along its infinite parts (the finite ones count as 0).
 inline Complex complexDirection(Complex x) {
     if (isZero(x)) return COMPLEX_ZERO;
+    if (std::isinf(x.re) || std::isinf(x.im))
+        x = {std::isinf(x.re) ? std::copysign(1.0, x.re) : 0.0, std::isinf(x.im) ? std::copysign(1.0, x.im) : 0.0};
     double m = complexMagnitude(x);
     return {x.re / m, x.im / m};
 }
 
+// A real argument gives a real result, also when e^a overflows (no infinity times sin 0);
+// a real part of negative infinity gives 0 whatever the angle.
 inline Complex complexExp(Complex x) {
     double e = std::exp(x.re);
+    if (x.im == 0 || e == 0) return {e, 0.0};
     return {e * std::cos(x.im), e * std::sin(x.im)};
 }
 

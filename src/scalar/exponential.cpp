@@ -10,6 +10,7 @@
 #include "functions/primitive_entries.h"
 #include "scalar/atomic.h"
 #include "scalar/atomic_loops.h"
+#include "scalar/complex_loops.h"
 #include "scalar/complex_ops.h"
 #include "session/state.h"
 
@@ -34,14 +35,6 @@ double realLog(double a) { return a == 0 ? -INFINITY : std::log(a); }
 double realSqrt(double a) {
     if (a == 0) return 0;
     return std::sqrt(a / 2 + a * std::sqrt(0.25));
-}
-
-// A complex function of one argument, demoted to floating when every imaginary part is negligible.
-template <class Op>
-Value complexMonadDemoted(Value y, Op op) {
-    TempScope scope;
-    Value z = runMonad<Complex, Complex, Complex>(y, op);
-    return scope.keep(convertIfPossible(T_FLOAT, z));
 }
 
 // x ^ n for an integer scalar n by repeated squaring in the types of x.
@@ -97,15 +90,13 @@ Value power(Value x, Value y, Value) {
     if (!x || !y) return nullptr;
     if (y->type == T_INT && y->rank == 0) return integerPower(x, intsOf(y)[0]);
     if (!numericCommonType(x, y, T_COMPLEX)) return nullptr;
-    TempScope scope;
-    Value z = runDyad<Complex, Complex, Complex>(x, y, complexPower);
-    return scope.keep(convertIfPossible(T_FLOAT, z));
+    return runComplexDyadDemoted(x, y, complexPower);
 }
 
 Value naturalLog(Value y, Value) {
     if (!numericMonadType(y, T_COMPLEX)) return nullptr;
     if (realNonNegative(y)) return runMonad<double, double, double>(y, realLog);
-    return complexMonadDemoted(y, complexLog);
+    return runComplexMonadDemoted(y, complexLog);
 }
 
 Value logarithm(Value x, Value y, Value self) {
@@ -116,7 +107,7 @@ Value logarithm(Value x, Value y, Value self) {
 Value squareRoot(Value y, Value) {
     if (!numericMonadType(y, T_COMPLEX)) return nullptr;
     if (realNonNegative(y)) return runMonad<double, double, double>(y, realSqrt);
-    return complexMonadDemoted(y, complexSqrt);
+    return runComplexMonadDemoted(y, complexSqrt);
 }
 
 Value root(Value x, Value y, Value self) {

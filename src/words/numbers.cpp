@@ -3,7 +3,9 @@
 // stored in the smallest type that holds every value exactly.
 #include "words/numbers.h"
 #include <cstdlib>
+#include <cmath>
 #include <string>
+#include <vector>
 #include "arrays/constructors.h"
 #include "arrays/convert.h"
 #include "session/errors.h"
@@ -62,23 +64,55 @@ bool readSpecial(const char*& p, double& value) {
 
 }  // namespace
 
+namespace {
+
+// The smallest type that holds every value exactly: boolean, integer, floating or complex.
+uint32_t exactType(const std::vector<Complex>& values) {
+    bool real = true, boolean = true, integral = true;
+    for (const Complex& v : values) {
+        if (v.im != 0) real = false;
+        if (v.re != 0 && v.re != 1) boolean = false;
+        if (!(v.re >= -2147483648.0 && v.re <= 2147483647.0 && v.re == std::floor(v.re))) integral = false;
+    }
+    if (!real) return T_COMPLEX;
+    return boolean ? T_BOOL : integral ? T_INT : T_FLOAT;
+}
+
+Value storeNumbers(const std::vector<Complex>& values) {
+    int32_t n = int32_t(values.size());
+    uint32_t type = exactType(values);
+    Value z = allocArrayNoShape(type, n, n == 1 ? 0 : 1);
+    if (!z) return nullptr;
+    for (int32_t k = 0; k < n; ++k) {
+        const Complex& v = values[size_t(k)];
+        switch (type) {
+        case T_BOOL: bytesOf(z)[k] = v.re != 0; break;
+        case T_INT: intsOf(z)[k] = int32_t(v.re); break;
+        case T_FLOAT: floatsOf(z)[k] = v.re; break;
+        default: complexesOf(z)[k] = v; break;
+        }
+    }
+    return z;
+}
+
+}  // namespace
+
+// The numbers are read into host memory and only the final, smallest-type result becomes a
+// value, so a constant whose result fits is never refused for the size of its floating form.
 Value parseNumber(int32_t length, const char* chars) {
-    TempScope scope;
-    Value buffer = charList(length, chars);
-    if (!buffer) return nullptr;
-    char* text = charsOf(buffer);
+    std::string text(chars, size_t(length));
     bool complex = false;
-    int32_t tokens = 0;
-    for (int32_t i = 0; i < length; ++i) {
+    size_t tokens = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
         if (text[i] == '_') text[i] = '-';
         else if (text[i] == '\t') text[i] = ' ';
         if (text[i] == 'j') complex = true;
         if (text[i] != ' ' && (i == 0 || text[i - 1] == ' ')) ++tokens;
     }
-    Value z = allocArrayNoShape(complex ? T_COMPLEX : T_FLOAT, tokens, tokens == 1 ? 0 : 1);
-    if (!z) return nullptr;
-    const char* p = text;
-    for (int32_t k = 0; k < tokens; ++k) {
+    std::vector<Complex> values;
+    values.reserve(tokens);
+    const char* p = text.c_str();
+    for (size_t k = 0; k < tokens; ++k) {
         double re;
         if (!readDecimal(p, re) && !readSpecial(p, re)) return fail(E_ILL_NUMBER);
         double im = 0;
@@ -88,8 +122,7 @@ Value parseNumber(int32_t length, const char* chars) {
         }
         // Every number must end at a blank or the end: "1x", "5_" and "1_2" are ill-formed.
         if (!atBreak(p)) return fail(E_ILL_NUMBER);
-        if (complex) complexesOf(z)[k] = {re, im};
-        else floatsOf(z)[k] = re;
+        values.push_back({re, im});
     }
-    return scope.keep(demoteExact(z));
+    return storeNumbers(values);
 }

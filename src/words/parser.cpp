@@ -78,7 +78,7 @@ Value isAction(Value* s, int32_t first, int32_t last) {
 
 // clang-format off
 // Columns: masks, the parser's action, the verb translation (:11), the conjunction translation (:12).
-const ParseRule parseTable[PARSE_RULE_COUNT] = {
+constexpr ParseRule parseTable[PARSE_RULE_COUNT] = {
     {{EDGE,      VERB,   NOUN, ANY},  monadAction,         translateVerbMonad,   translateFromValues,      1, 2},
     {{EDGE_AVN,  VERB,   VERB, NOUN}, monadAction,         translateVerbMonad,   translateFromValues,      2, 3},
     {{EDGE_AVN,  NOUN,   VERB, NOUN}, dyadAction,          translateVerbDyad,    translateFromValues,      1, 3},
@@ -95,15 +95,45 @@ const ParseRule parseTable[PARSE_RULE_COUNT] = {
 };
 // clang-format on
 
-int matchRule(const Value* entries) {
-    for (int r = 0; r < PARSE_RULE_COUNT; ++r) {
-        const uint32_t* masks = parseTable[r].masks;
-        if ((entries[0]->type & masks[0]) && (entries[1]->type & masks[1]) && (entries[2]->type & masks[2]) &&
-            (entries[3]->type & masks[3]))
-            return r;
-    }
-    return -1;
+namespace {
+
+// For each of the four positions and each type bit, the set of rules (bit r for rule r) whose
+// pattern at that position accepts the type, derived from the table above. The rules that match
+// four entries are then the intersection of four sets, and the lowest set bit is the first
+// matching rule in table order.
+struct RuleSets {
+    uint16_t accepting[4][32];
+};
+
+constexpr RuleSets buildRuleSets() {
+    RuleSets sets{};
+    for (int position = 0; position < 4; ++position)
+        for (int bit = 0; bit < 32; ++bit)
+            for (int r = 0; r < PARSE_RULE_COUNT; ++r)
+                if (parseTable[r].masks[position] & (uint32_t(1) << bit))
+                    sets.accepting[position][bit] |= uint16_t(1u << r);
+    return sets;
 }
+
+constexpr RuleSets ruleSets = buildRuleSets();
+static_assert(PARSE_RULE_COUNT <= 16, "the rule sets hold one bit per rule");
+
+// The rules whose pattern at the position accepts the type. Every value's type is one of the
+// single-bit type codes (allocArray makes no other), so its bit position indexes the sets; the top
+// bit, which no type code uses, keeps the index in range whatever the word holds.
+inline uint32_t acceptingRules(int position, uint32_t type) {
+    return ruleSets.accepting[position][__builtin_ctz(type | 0x80000000u)];
+}
+
+inline int firstMatchingRule(const Value* entries) {
+    uint32_t rules = acceptingRules(0, entries[0]->type) & acceptingRules(1, entries[1]->type) &
+                     acceptingRules(2, entries[2]->type) & acceptingRules(3, entries[3]->type);
+    return rules ? __builtin_ctz(rules) : -1;
+}
+
+}  // namespace
+
+int matchRule(const Value* entries) { return firstMatchingRule(entries); }
 
 bool enterRecursion() {
     if (session.recursionDepth + 1 > MAX_RECURSION_DEPTH) {
@@ -121,7 +151,7 @@ Value parseSentence(Value queue) {
     Value* items = boxesOf(queue);
     int32_t p = queue->count - 4, q = p;
     while (q >= 0) {
-        int r = matchRule(items + p);
+        int r = firstMatchingRule(items + p);
         if (r >= 0) {
             const ParseRule& rule = parseTable[r];
             session.noDisplay = r == RULE_IS;

@@ -16,7 +16,13 @@
 namespace {
 
 bool sameName(Value a, Value b) {
-    return a->count == b->count && std::memcmp(dataOf(a), dataOf(b), size_t(a->count)) == 0;
+    if (a->count != b->count) return false;
+    // Most names are a letter or two: compared here rather than by a library call.
+    if (a->count <= 2) {
+        const char *p = charsOf(a), *q = charsOf(b);
+        return a->count == 0 || (p[0] == q[0] && (a->count == 1 || p[1] == q[1]));
+    }
+    return std::memcmp(dataOf(a), dataOf(b), size_t(a->count)) == 0;
 }
 
 bool isTombstone(Value name) { return name == constants.mark; }
@@ -50,6 +56,40 @@ int32_t freeSlot(Value name, Value table) {
         if (i < 0) i += capacity;
     }
     return -1;
+}
+
+// The lookup probe of an assignment, which also notes the first empty or erased slot it passes:
+// that is where the insertion probe would stop, had the binding found (if any) been erased.
+struct AssignmentProbe {
+    int32_t found;      // the slot binding the name, or -1
+    int32_t firstFree;  // the first empty or erased slot before it (or before the end), or -1
+};
+
+AssignmentProbe probeForAssignment(Value name, Value table) {
+    int32_t capacity = table->count;
+    ProbeStart probe = probeStart(name, capacity);
+    SymbolEntry* entries = entriesOf(table);
+    int32_t i = probe.slot, firstFree = -1;
+    for (int32_t visited = 0; visited < capacity; ++visited) {
+        Value stored = entries[i].name;
+        if (!stored) return {-1, firstFree >= 0 ? firstFree : i};
+        if (isTombstone(stored)) {
+            if (firstFree < 0) firstFree = i;
+        } else if (sameName(stored, name)) {
+            return {i, firstFree};
+        }
+        i -= probe.step;
+        if (i < 0) i += capacity;
+    }
+    return {-1, firstFree};
+}
+
+// Erases the binding in the slot: the stored name and value are released and a tombstone left.
+void eraseSlot(SymbolEntry& entry) {
+    release(entry.name);
+    release(entry.value);
+    entry.name = constants.mark;
+    entry.value = nullptr;
 }
 
 bool isConstantName(Value name) { return name->count > 0 && charsOf(name)[name->count - 1] == ':'; }
@@ -146,11 +186,23 @@ constexpr uint32_t kClassMasks[6] = {0, 0, NOUN_MASK, T_VERB, T_ADVERB, T_CONJ};
 
 }  // namespace
 
+namespace {
+
+// The probe start for a capacity known here, so that the remainders are computed without division.
+template <int32_t Capacity>
+ProbeStart probeStartIn(int32_t h) {
+    return {h % Capacity, h % (Capacity - 2) + 1};
+}
+
+}  // namespace
+
 ProbeStart probeStart(Value name, int32_t capacity) {
     const uint8_t* s = bytesOf(name);
     int32_t a = s[0];
     int32_t z = name->count > 0 ? int8_t(s[name->count - 1]) : 0;
     int32_t h = 256 * a + z;
+    if (capacity == LOCAL_TABLE_SIZE) return probeStartIn<LOCAL_TABLE_SIZE>(h);
+    if (capacity == GLOBAL_TABLE_SIZE) return probeStartIn<GLOBAL_TABLE_SIZE>(h);
     return {h % capacity, h % (capacity - 2) + 1};
 }
 
@@ -180,23 +232,31 @@ bool eraseName(Value name, Value table, bool keepConstant) {
     SymbolEntry& entry = entriesOf(table)[slot];
     if (!entry.value) return false;
     if (keepConstant) return true;
-    release(entry.name);
-    release(entry.value);
-    entry.name = constants.mark;
-    entry.value = nullptr;
+    eraseSlot(entry);
     return false;
 }
 
+// Erasing the old binding and finding the slot for the new one take a single probe: the insertion
+// probe stops at the first empty or erased slot on the path, which the lookup has passed already.
 Value assignName(Value name, Value value, Value table) {
     if (!name || !value) return nullptr;
     retain(name);
     retain(value);
-    if (eraseName(name, table, isConstantName(name))) {
-        release(name);
-        release(value);
-        return fail(E_NOT_REASSIGNABLE);
+    AssignmentProbe probe = probeForAssignment(name, table);
+    int32_t slot = probe.firstFree;
+    if (probe.found >= 0) {
+        SymbolEntry& entry = entriesOf(table)[probe.found];
+        if (!entry.value) {
+            slot = freeSlot(name, table);
+        } else if (isConstantName(name)) {
+            release(name);
+            release(value);
+            return fail(E_NOT_REASSIGNABLE);
+        } else {
+            eraseSlot(entry);
+            if (slot < 0) slot = probe.found;
+        }
     }
-    int32_t slot = freeSlot(name, table);
     if (slot < 0) {
         release(name);
         release(value);

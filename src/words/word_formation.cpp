@@ -1,6 +1,8 @@
 // Word formation: a state machine over character classes finds the word boundaries; each word
 // then becomes a primitive, a name, a numeric constant or a literal constant in the word queue.
 #include "words/word_formation.h"
+#include <algorithm>
+#include <vector>
 #include "arrays/constructors.h"
 #include "functions/primitive_entries.h"
 #include "functions/primitives.h"
@@ -65,15 +67,15 @@ Value wordValue(const char* w, int32_t length) {
 
 }  // namespace
 
-Value wordBoundaries(Value text) {
+// The word boundaries of a text in host memory: element 0 the signed word count, then the
+// (start, length) pairs. False with "open quote" for an unterminated string.
+bool findWordBoundaries(Value text, std::vector<int32_t>& out) {
     int32_t n = text->count;
-    Value z = allocList(T_INT, 2 * n + 1);
-    if (!z) return nullptr;
-    int32_t* out = intsOf(z);
+    out.assign(1, 0);
     int32_t pairs = 0;
     auto emit = [&](int32_t start, int32_t length) {
-        out[1 + 2 * pairs] = start;
-        out[2 + 2 * pairs] = length;
+        out.push_back(start);
+        out.push_back(length);
         ++pairs;
     };
     const uint8_t* chars = bytesOf(text);
@@ -103,7 +105,10 @@ Value wordBoundaries(Value text) {
             numeric = s == S_NUMBER;
         }
     }
-    if (s == S_QUOTE) return fail(E_OPEN_QUOTE);
+    if (s == S_QUOTE) {
+        signalError(E_OPEN_QUOTE);
+        return false;
+    }
     if (numeric && s == S_NUMBER) {
         if (pending) emit(p, n - p);
         else emit(j, n - j);
@@ -112,15 +117,23 @@ Value wordBoundaries(Value text) {
         if (s != S_BETWEEN) emit(j, n - j);
     }
     out[0] = (s == S_NBDOT || s == S_COMMENT) ? -pairs : pairs;
+    return true;
+}
+
+Value wordBoundaries(Value text) {
+    std::vector<int32_t> bounds;
+    if (!findWordBoundaries(text, bounds)) return nullptr;
+    Value z = allocList(T_INT, int32_t(bounds.size()));
+    if (z) std::copy(bounds.begin(), bounds.end(), intsOf(z));
     return z;
 }
 
 Value formWords(Value text) {
     if (!text) return nullptr;
     TempScope scope;
-    Value bounds = wordBoundaries(text);
-    if (!bounds) return nullptr;
-    int32_t w = intsOf(bounds)[0];
+    std::vector<int32_t> bounds;
+    if (!findWordBoundaries(text, bounds)) return nullptr;
+    int32_t w = bounds[0];
     int32_t k = w < 0 ? -w - 1 : w;
     Value queue = allocList(T_BOX, k + 5);
     if (!queue) return nullptr;
@@ -128,7 +141,7 @@ Value formWords(Value text) {
     items[0] = constants.mark;
     const char* chars = charsOf(text);
     for (int32_t i = 0; i < k; ++i) {
-        int32_t start = intsOf(bounds)[1 + 2 * i], length = intsOf(bounds)[2 + 2 * i];
+        int32_t start = bounds[size_t(1 + 2 * i)], length = bounds[size_t(2 + 2 * i)];
         Value word = wordValue(chars + start, length);
         if (!word) return nullptr;
         items[1 + i] = word;
@@ -163,14 +176,14 @@ Value wordsMonad(Value y, Value self) {
         if (!text) return nullptr;
         if (y->count) bytesOf(text)[0] = bytesOf(y)[0];
     }
-    Value bounds = wordBoundaries(text);
-    if (!bounds) return nullptr;
-    int32_t w = intsOf(bounds)[0];
+    std::vector<int32_t> bounds;
+    if (!findWordBoundaries(text, bounds)) return nullptr;
+    int32_t w = bounds[0];
     int32_t k = w < 0 ? -w : w;
     Value z = allocList(T_BOX, k);
     if (!z) return nullptr;
     for (int32_t i = 0; i < k; ++i) {
-        Value word = charList(intsOf(bounds)[2 + 2 * i], charsOf(text) + intsOf(bounds)[1 + 2 * i]);
+        Value word = charList(bounds[size_t(2 + 2 * i)], charsOf(text) + bounds[size_t(1 + 2 * i)]);
         if (!word) return nullptr;
         boxesOf(z)[i] = word;
     }

@@ -20,6 +20,12 @@ const char* const kSentences[] = {
     "('y. + 1' : '') 3",                 "(('a =. y.';'a * 2') : '') 4",     "('$: y.' : '') 1",
     "'ab' =: 1 2 3",                     "('a b';'c') =: 1 2",               "(1 2) =: 3",
     "(4!:0) ;: 'undefined x. +'",        "7!:2 '1 + 2'",                     "'$' 4!:1 (2)",
+    // Powers keeping many iterates, reaching a fixed point, failing in either run or when the
+    // iterates are assembled; gerunds evoked, inserted and selected; fit verbs that fail.
+    ">: ^: (i. 2 50) ] 0",               "-: ^: (0 1 _ _1 _2) ] 8",          "(<@]) ^: (0 1 2) ] 1",
+    "(%:@-) ^: (0 1 _1) ] 4",            "undefined ^: (0 1 _1) ] 4",        "(,~) ^: (i. 14) ] 1",
+    "+`-`*`:3 ] 1 2 3 4 5",              "(+`-`:0) 1 2",                     "(<'&';<(<'+'),<'0';3)`:0",
+    "(+`-`*)@.] 3",                      "1 2 (=!.0) 1 2 3",                 "3 ^!._ ] 2",
 };
 
 }  // namespace

@@ -62,3 +62,31 @@ TEST(Names, ConstantsAreNotReassignable) {
     clearError();
     EXPECT_EQ(floatsOf(lookupIn(charListFromC("pi:"), table))[0], 3.14);
 }
+
+// Names with the same first and last characters share one probe path. A reassignment erases the
+// old binding and stores the new one at the first erased slot on the path, which may lie before
+// the old one; a new name takes the first erased slot before the empty slot that ends its lookup.
+TEST(Probing, AssignmentTakesTheFirstErasedSlotOnThePath) {
+    Value table = newSymbolTable(LOCAL_TABLE_SIZE);
+    ProbeStart probe = probeStart(charListFromC("ab"), LOCAL_TABLE_SIZE);
+    auto pathSlot = [&](int k) { return ((probe.slot - k * probe.step) % LOCAL_TABLE_SIZE + LOCAL_TABLE_SIZE) % LOCAL_TABLE_SIZE; };
+    auto nameAt = [&](int slot) {
+        Value name = entriesOf(table)[pathSlot(slot)].name;
+        if (!name) return std::string();
+        return name == constants.mark ? std::string("tombstone") : std::string(charsOf(name), size_t(name->count));
+    };
+    for (const char* name : {"ab", "axb", "ayb"}) ASSERT_NE(assignName(charListFromC(name), scalarInt(1), table), nullptr);
+    EXPECT_EQ(nameAt(0) + " " + nameAt(1) + " " + nameAt(2), "ab axb ayb");
+    EXPECT_FALSE(eraseName(charListFromC("ab"), table, false));
+    ASSERT_NE(assignName(charListFromC("ayb"), scalarInt(2), table), nullptr);
+    EXPECT_EQ(nameAt(0) + " " + nameAt(1) + " " + nameAt(2), "ayb axb tombstone");
+    EXPECT_EQ(intsOf(lookupIn(charListFromC("ayb"), table))[0], 2);
+    ASSERT_NE(assignName(charListFromC("azb"), scalarInt(3), table), nullptr);
+    EXPECT_EQ(nameAt(0) + " " + nameAt(1) + " " + nameAt(2), "ayb axb azb");
+    // Reassigning the name in the first slot of its path reuses that very slot.
+    ASSERT_NE(assignName(charListFromC("ayb"), scalarInt(4), table), nullptr);
+    EXPECT_EQ(nameAt(0) + " " + nameAt(1) + " " + nameAt(2) + " " + nameAt(3), "ayb axb azb ");
+    int live = 0;
+    for (int i = 0; i < table->count; ++i) live += entriesOf(table)[i].value != nullptr;
+    EXPECT_EQ(live, 3);
+}

@@ -98,3 +98,18 @@ TEST(ReferenceCounts, PermanentConstantsAreNeverFreed) {
     EXPECT_EQ(constants.one->refCount, count - 1);
     retain(constants.one);
 }
+
+TEST(Counters, TotalAllocatedStopsAtTheLargestCountInsteadOfWrapping) {
+    int32_t saved = counters.bytesAllocatedTotal;
+    int32_t mark = tempMark();
+    // Growth of the total follows the growth of the bytes in use (a new stack block included).
+    counters.bytesAllocatedTotal = INT32_MAX - 30;
+    int32_t inUse = counters.bytesInUse;
+    ASSERT_NE(allocScalar(T_INT), nullptr);
+    int64_t grown = int64_t(INT32_MAX) - 30 + (counters.bytesInUse - inUse);
+    EXPECT_EQ(counters.bytesAllocatedTotal, grown > INT32_MAX ? INT32_MAX : grown);
+    for (int i = 0; i < 3; ++i) ASSERT_NE(allocScalar(T_INT), nullptr);
+    EXPECT_EQ(counters.bytesAllocatedTotal, INT32_MAX);
+    releaseTo(mark);
+    counters.bytesAllocatedTotal = saved;
+}
