@@ -22,6 +22,12 @@ Value itemOfShape(uint32_t type, Value y) {
 // acc = item i + acc for i from the second-last item down to the first.
 template <class T, class Add>
 void sumFromRight(T* __restrict acc, const T* __restrict items, int32_t n, int32_t k, Add add) {
+    if (k == 1) {  // a list: one running sum held in a register
+        T sum = items[n - 1];
+        for (int32_t i = n - 2; i >= 0; --i) sum = add(items[i], sum);
+        acc[0] = sum;
+        return;
+    }
     for (int32_t j = 0; j < k; ++j) acc[j] = items[size_t(n - 1) * k + j];
     for (int32_t i = n - 2; i >= 0; --i) {
         const T* __restrict item = items + size_t(i) * k;
@@ -42,6 +48,12 @@ Value sumInPlace(Value y, int32_t n, int32_t k) {
 
 template <class S>
 void sumExactly(int64_t* __restrict acc, const S* __restrict items, int32_t n, int32_t k) {
+    if (k == 1) {  // a list: an exact sum, so any order of additions gives the same value
+        int64_t sum = 0;
+        for (int32_t i = 0; i < n; ++i) sum += items[i];
+        acc[0] = sum;
+        return;
+    }
     for (int32_t j = 0; j < k; ++j) acc[j] = 0;
     for (int32_t i = 0; i < n; ++i) {
         const S* __restrict item = items + size_t(i) * k;
