@@ -131,6 +131,42 @@ Value baseValue(Value x, Value y, Value self) {
     return scope.keep(sumOf(productsOf(weightsOf(x, n), y)));
 }
 
+Value descendingBaseValue(int64_t n, int64_t first, const std::vector<int32_t>& digits) {
+    if (n == 0) return scalarBool(false);
+    // The weight m places from the end is m!, formed by * from the right: integer while it
+    // fits, then floating, and infinite from 171 on (where it stays).
+    constexpr int64_t kFiniteWeights = 172;
+    int64_t known = std::min(n, kFiniteWeights);
+    std::vector<Complex> weights(static_cast<size_t>(known));
+    uint32_t weightType = T_BOOL, accType = T_BOOL;
+    Complex acc{1.0, 0.0};
+    weights[0] = acc;
+    for (int64_t m = 1; m < known; ++m) {
+        accType = std::max<uint32_t>(T_INT, accType);
+        acc = productIn(accType, {double(m), 0.0}, acc);
+        weights[size_t(m)] = acc;
+        weightType = std::max(weightType, accType);
+    }
+    auto weightAt = [&](int64_t m) { return m < known ? weights[size_t(m)] : Complex{session.infinity, 0.0}; };
+    // Products with the integer digits; every digit not given is 0, whose product is 0.
+    uint32_t t = std::max<uint32_t>(weightType, T_INT);
+    Numbers p{t, std::vector<Complex>(digits.size())};
+    bool outside = false;
+    for (size_t k = 0; k < digits.size(); ++k) {
+        uint32_t each = t;
+        p.values[k] = productIn(each, {double(digits[k]), 0.0}, weightAt(n - 1 - first - int64_t(k)));
+        outside = outside || each != t;
+    }
+    if (outside) {
+        p.type = T_FLOAT;
+        for (size_t k = 0; k < digits.size(); ++k) p.values[k].re = digits[k] * weightAt(n - 1 - first - int64_t(k)).re;
+    }
+    // The zero products leave the sum as it is (an exact integer sum, or a floating sum from the
+    // right that adds +0 to non-negative products), so only the given products are summed.
+    if (p.values.empty()) p.values.push_back({0.0, 0.0});
+    return sumOf(p);
+}
+
 Value baseTwo(Value y, Value self) {
     APPLY_MONAD_AT_RANK(y, self, 1, baseTwo);
     return baseValue(constants.two, y, self);

@@ -12,6 +12,7 @@
 #include "functions/primitive_entries.h"
 #include "session/errors.h"
 #include "structural/search.h"
+#include "structural/structural.h"
 
 namespace {
 
@@ -110,51 +111,48 @@ void gradeAtoms(Value y, int32_t n, size_t width, bool down, int32_t* out) {
     }
 }
 
-// The permutation that orders y's items; false (with the error signalled) for boxed arguments
-// and complex ones whose imaginary parts are not negligible.
-bool gradeOrder(Value y, bool down, std::vector<int32_t>& order) {
-    if (y->type == T_COMPLEX) {
-        y = convertOrDomain(T_FLOAT, y);
-        if (!y) return false;
-    }
-    if (!(y->type & (T_BOOL | T_CHAR | T_INT | T_FLOAT))) {
-        signalError(E_DOMAIN);
-        return false;
-    }
-    // The grade is an integer list of the item count: a count whose list could not be a value
-    // is refused before the scratch is sized by it.
+// y as grade sees it: complex values made floating, "domain error" for boxed arguments and
+// complex ones whose imaginary parts are not negligible. Null after an error.
+[[nodiscard]] Value gradable(Value y) {
+    if (y->type == T_COMPLEX) return convertOrDomain(T_FLOAT, y);
+    if (!(y->type & (T_BOOL | T_CHAR | T_INT | T_FLOAT))) return fail(E_DOMAIN);
+    return y;
+}
+
+// At most one item, or items without atoms: the grade is the identity, in either direction.
+bool identityGrade(Value y) { return itemCount(y) <= 1 || y->count == 0; }
+
+// The permutation that orders the items of y (already gradable and not an identity grade).
+void gradeOrder(Value y, bool down, std::vector<int32_t>& order) {
     int32_t n = itemCount(y);
-    if (arrayBytes(T_INT, n, 1) > MAX_BLOCK_BYTES) {
-        signalError(E_LIMIT);
-        return false;
-    }
     order.resize(size_t(n));
-    if (n <= 1 || y->count == 0) {
-        std::iota(order.begin(), order.end(), 0);
-        return true;
-    }
     gradeAtoms(y, n, size_t(y->count / n), down, order.data());
-    return true;
 }
 
 Value grade(Value y, bool down) {
     if (!y) return nullptr;
     TempScope scope;
+    if (!(y = gradable(y))) return scope.keep(nullptr);
+    if (identityGrade(y)) return scope.keep(itemIndices(y));
     std::vector<int32_t> order;
-    if (!gradeOrder(y, down, order)) return scope.keep(nullptr);
+    gradeOrder(y, down, order);
     Value z = allocList(T_INT, int32_t(order.size()));
-    if (z && !order.empty()) std::memcpy(intsOf(z), order.data(), 4 * order.size());
+    if (z) std::memcpy(intsOf(z), order.data(), 4 * order.size());
     return scope.keep(z);
 }
 
-// (/: y) { x: the items of x in the order that sorts y's items.
+// (/: y) { x: the items of x in the order that sorts y's items. An identity grade selects the
+// leading items of x without listing the grade.
 Value sortBy(Value x, Value y, bool down) {
     if (!x || !y) return nullptr;
     TempScope scope;
+    if (!(y = gradable(y))) return scope.keep(nullptr);
+    int32_t n = itemCount(y);
+    if (n > itemCount(x)) return scope.keep(fail(E_INDEX));
+    if (identityGrade(y)) return scope.keep(takeLeading(n, x));
     std::vector<int32_t> order;
-    if (!gradeOrder(y, down, order)) return scope.keep(nullptr);
-    if (int64_t(order.size()) > itemCount(x)) return scope.keep(fail(E_INDEX));
-    return scope.keep(gatherItems(x, order.data(), int32_t(order.size())));
+    gradeOrder(y, down, order);
+    return scope.keep(gatherItems(x, order.data(), n));
 }
 
 }  // namespace

@@ -83,14 +83,14 @@ bool placeJoined(const Joined& j, uint32_t t, int32_t rank, const int32_t* commo
     shapeForAppend(jy, x, rank);
     uint32_t t = appendType(x, y);
     if (!t) return fail(E_DOMAIN);
+    if (int64_t(jx.shape[0]) + jy.shape[0] > INT32_MAX) return fail(E_LIMIT);
     int32_t shape[MAX_RANK + 1];
     shape[0] = jx.shape[0] + jy.shape[0];
     for (int32_t a = 1; a < rank; ++a) shape[a] = jx.shape[a] > jy.shape[a] ? jx.shape[a] : jy.shape[a];
-    if (int64_t(jx.shape[0]) + jy.shape[0] > INT32_MAX) return fail(E_LIMIT);
     int32_t atoms = checkedProduct(rank, shape);
     if (atoms < 0) return fail(E_LIMIT);
     Value z = allocArray(t, atoms, rank, shape);
-    if (!z) return nullptr;
+    if (!z || atoms == 0) return z;
     int32_t itemAtoms = checkedProduct(rank - 1, shape + 1);
     char* out = dataOf(z);
     if (!placeJoined(jx, t, rank, shape, out)) return nullptr;

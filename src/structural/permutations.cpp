@@ -1,6 +1,7 @@
 // Permutations: cycle direct (C.) between cycle and direct forms and as a permuting dyad, and
 // the anagram index (A.) of a permutation and its inverse. Permutations are built in host
-// vectors and selected from y with from; the Lehmer code is counted with a Fenwick tree.
+// vectors and selected from y with from; the Lehmer code is counted with a Fenwick tree, and
+// that of a direct form straight from its given entries, so its length never sizes scratch.
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -10,13 +11,16 @@
 #include "functions/rank.h"
 #include "session/errors.h"
 #include "session/state.h"
+#include "structural/structural.h"
 
 namespace {
 
 using Permutation = std::vector<int32_t>;
 
-// A permutation of length n stands for the integer list i. n of its definition, so a length
-// whose list could not be a value is "limit error", refused before anything is sized by it.
+// The longest permutation made in full as scratch when only its anagram index is wanted.
+constexpr int64_t kLongestScratchPermutation = int64_t(1) << 22;
+
+// A result that holds a permutation of length n (its list or its cycles) must fit in a value.
 bool permutationLengthFits(int64_t n) {
     if (n <= INT32_MAX && arrayBytes(T_INT, int32_t(n), 1) <= MAX_BLOCK_BYTES) return true;
     signalError(E_LIMIT);
@@ -36,46 +40,59 @@ bool toIntegers(Value y, std::vector<int32_t>& out) {
 }
 
 // Entries counted from the end are made non-negative; false with "index error" out of range.
-bool normalise(std::vector<int32_t>& entries, int32_t n) {
+bool normalise(std::vector<int32_t>& entries, int64_t n) {
     for (int32_t& v : entries) {
         if (v < -n || v >= n) {
             signalError(E_INDEX);
             return false;
         }
-        if (v < 0) v += n;
+        if (v < 0) v = int32_t(v + n);
     }
+    return true;
+}
+
+// False with "index error" when an entry repeats.
+bool allDistinct(std::vector<int32_t> entries) {
+    std::sort(entries.begin(), entries.end());
+    if (std::adjacent_find(entries.begin(), entries.end()) == entries.end()) return true;
+    signalError(E_INDEX);
+    return false;
+}
+
+// q is a direct form for length n when its entries are in range and distinct (then q and the
+// indices it omits make exactly n entries); q is left normalised.
+bool checkDirect(std::vector<int32_t>& q, int64_t n) { return normalise(q, n) && allDistinct(q); }
+
+// Box b of y read as a cycle for length n, normalised; "index error" out of range or repeated.
+bool readCycle(Value y, int32_t b, int64_t n, std::vector<int32_t>& cycle) {
+    return toIntegers(boxesOf(y)[b], cycle) && normalise(cycle, n) && allDistinct(cycle);
+}
+
+bool checkCycles(Value y, int64_t n) {
+    std::vector<int32_t> cycle;
+    for (int32_t b = y->count - 1; b >= 0; --b)
+        if (!readCycle(y, b, n, cycle)) return false;
     return true;
 }
 
 // The standard direct form of q for length n: q followed by the indices it omits, ascending.
 bool standardise(std::vector<int32_t> q, int32_t n, Permutation& p) {
-    if (!normalise(q, n) || !permutationLengthFits(n)) return false;
+    if (!checkDirect(q, n)) return false;
     std::vector<char> seen(size_t(n), 0);
     for (int32_t v : q) seen[size_t(v)] = 1;
     for (int32_t i = 0; i < n; ++i)
         if (!seen[size_t(i)]) q.push_back(i);
-    if (int32_t(q.size()) != n) {
-        signalError(E_INDEX);
-        return false;
-    }
     p = std::move(q);
     return true;
 }
 
 // The direct permutation of length n made by the cycles in the boxes of y, last box first.
 bool cyclesToDirect(Value y, int32_t n, Permutation& p) {
-    if (!permutationLengthFits(n)) return false;
     p.resize(size_t(n));
     for (int32_t i = 0; i < n; ++i) p[size_t(i)] = i;
+    std::vector<int32_t> cycle;
     for (int32_t b = y->count - 1; b >= 0; --b) {
-        std::vector<int32_t> cycle;
-        if (!toIntegers(boxesOf(y)[b], cycle) || !normalise(cycle, n)) return false;
-        std::vector<int32_t> sorted = cycle;
-        std::sort(sorted.begin(), sorted.end());
-        if (std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end()) {
-            signalError(E_INDEX);
-            return false;
-        }
+        if (!readCycle(y, b, n, cycle)) return false;
         if (cycle.empty()) continue;
         int32_t first = p[size_t(cycle[0])];
         for (size_t k = 0; k + 1 < cycle.size(); ++k) p[size_t(cycle[k])] = p[size_t(cycle[k + 1])];
@@ -97,25 +114,6 @@ Value intList(const std::vector<int32_t>& v) {
     Value z = allocList(T_INT, int32_t(v.size()));
     if (z && !v.empty()) std::copy(v.begin(), v.end(), intsOf(z));
     return z;
-}
-
-// y's permutation in direct form for n = 1 + its largest entry (boxed y: its cycles).
-bool directFormOf(Value y, Permutation& p) {
-    std::vector<int32_t> entries;
-    if (y->type == T_BOX) {
-        if (!razeIntegers(y, entries)) return false;
-        if (entries.empty()) return true;
-        int64_t n = lengthAfterLargest(entries);
-        if (n < 0) {
-            signalError(E_INDEX);
-            return false;
-        }
-        return permutationLengthFits(n) && cyclesToDirect(y, int32_t(n), p);
-    }
-    if (!toIntegers(y, entries)) return false;
-    if (entries.empty()) return true;
-    int64_t n = lengthAfterLargest(entries);
-    return permutationLengthFits(n) && standardise(entries, int32_t(n), p);
 }
 
 Value directToCycles(const Permutation& p) {
@@ -158,6 +156,23 @@ std::vector<int32_t> lehmerCode(const Permutation& p) {
     return code;
 }
 
+// The Lehmer code of the standard form of the direct q (checked and normalised): the omitted
+// indices follow q in ascending order, so only the first q.size() digits can be non-zero, and
+// digit i counts the later entries of q below q[i] and the omitted indices below it (q[i] less
+// the entries of q below q[i]).
+std::vector<int32_t> directLehmerCode(const std::vector<int32_t>& q) {
+    size_t n = q.size();
+    std::vector<int32_t> sorted = q, code(n, 0), tree(n + 1, 0);
+    std::sort(sorted.begin(), sorted.end());
+    for (size_t i = n; i-- > 0;) {
+        size_t below = size_t(std::lower_bound(sorted.begin(), sorted.end(), q[i]) - sorted.begin());
+        for (size_t k = below; k > 0; k -= k & (~k + 1)) code[i] += tree[k];
+        for (size_t k = below + 1; k <= n; k += k & (~k + 1)) ++tree[k];
+        code[i] += q[i] - int32_t(below);
+    }
+    return code;
+}
+
 [[nodiscard]] Value descendingRadices(int32_t n) { return intProgression(n, n, -1); }
 
 }  // namespace
@@ -165,16 +180,26 @@ std::vector<int32_t> lehmerCode(const Permutation& p) {
 Value cycleDirect(Value y, Value self) {
     APPLY_MONAD_AT_RANK(y, self, 1, cycleDirect);
     TempScope scope;
+    std::vector<int32_t> entries;
+    Permutation p;
     if (y->type == T_BOX) {
-        Permutation p;
-        if (!directFormOf(y, p)) return scope.keep(nullptr);
+        if (!razeIntegers(y, entries)) return scope.keep(nullptr);
+        int64_t n = lengthAfterLargest(entries);
+        if (n < 0) return scope.keep(fail(E_INDEX));
+        if (!permutationLengthFits(n) || !cyclesToDirect(y, int32_t(n), p)) return scope.keep(nullptr);
         return scope.keep(intList(p));
     }
     if (y->count == 0) return scope.keep(allocList(T_BOX, 0));
-    Permutation p;
-    if (!directFormOf(y, p)) return scope.keep(nullptr);
+    if (!toIntegers(y, entries)) return scope.keep(nullptr);
+    int64_t n = lengthAfterLargest(entries);
+    if (!checkDirect(entries, n) || !permutationLengthFits(n) || !standardise(entries, int32_t(n), p))
+        return scope.keep(nullptr);
     return scope.keep(directToCycles(p));
 }
+
+// Items without atoms are all alike: once x is checked as a permutation for their count, the
+// result is y itself, whatever that count.
+bool emptyItems(Value y) { return y->rank > 0 && y->count == 0; }
 
 Value permute(Value x, Value y, Value self) {
     APPLY_DYAD_AT_RANK(x, y, self, 1, RANK_INFINITE, permute);
@@ -182,10 +207,13 @@ Value permute(Value x, Value y, Value self) {
     int32_t n = itemCount(y);
     Permutation p;
     if (x->type == T_BOX) {
+        if (emptyItems(y)) return scope.keep(checkCycles(x, n) ? copyArray(y) : nullptr);
         if (!cyclesToDirect(x, n, p)) return scope.keep(nullptr);
     } else {
         std::vector<int32_t> entries;
-        if (!toIntegers(x, entries) || !standardise(entries, n, p)) return scope.keep(nullptr);
+        if (!toIntegers(x, entries)) return scope.keep(nullptr);
+        if (emptyItems(y)) return scope.keep(checkDirect(entries, n) ? copyArray(y) : nullptr);
+        if (!standardise(entries, n, p)) return scope.keep(nullptr);
     }
     return scope.keep(permuteItems(p, y));
 }
@@ -193,27 +221,36 @@ Value permute(Value x, Value y, Value self) {
 Value anagramIndex(Value y, Value self) {
     APPLY_MONAD_AT_RANK(y, self, 1, anagramIndex);
     TempScope scope;
-    Permutation p;
-    if (!directFormOf(y, p)) return scope.keep(nullptr);
-    int32_t n = int32_t(p.size());
-    Value code = intList(lehmerCode(p));
-    Value radices = descendingRadices(n);
-    if (!code || !radices) return scope.keep(nullptr);
-    return scope.keep(baseValue(radices, code, nullptr));
+    std::vector<int32_t> entries;
+    if (y->type == T_BOX) {
+        if (!razeIntegers(y, entries)) return scope.keep(nullptr);
+        int64_t n = lengthAfterLargest(entries);
+        if (n < 0) return scope.keep(fail(E_INDEX));
+        if (n > kLongestScratchPermutation) return scope.keep(fail(E_LIMIT));
+        Permutation p;
+        if (!cyclesToDirect(y, int32_t(n), p)) return scope.keep(nullptr);
+        return scope.keep(descendingBaseValue(n, 0, lehmerCode(p)));
+    }
+    if (!toIntegers(y, entries)) return scope.keep(nullptr);
+    int64_t n = lengthAfterLargest(entries);
+    if (!checkDirect(entries, n)) return scope.keep(nullptr);
+    return scope.keep(descendingBaseValue(n, 0, directLehmerCode(entries)));
 }
 
 Value anagram(Value x, Value y, Value self) {
     APPLY_DYAD_AT_RANK(x, y, self, 0, RANK_INFINITE, anagram);
     TempScope scope;
     int32_t n = itemCount(y);
-    if (!permutationLengthFits(n)) return scope.keep(nullptr);
     double f = 1;
-    for (int32_t i = 2; i <= n; ++i) f *= i;
+    for (int32_t i = 2; i <= n && !std::isinf(f); ++i) f *= i;
     if (x->count && !isNumeric(x)) return scope.keep(fail(E_DOMAIN));
     Value fx = convertOrDomain(T_FLOAT, x);
     if (!fx) return scope.keep(nullptr);
     double index = floatsOf(fx)[0];
     if (!(index >= -f && index < f)) return scope.keep(fail(E_INDEX));
+    // An integer index always has integer Lehmer digits, so y without atoms is the result.
+    if (emptyItems(y) && (x->type & (T_BOOL | T_INT))) return scope.keep(copyArray(y));
+    if (!permutationLengthFits(n)) return scope.keep(nullptr);
     Value radices = descendingRadices(n);
     Value digits = radices ? representation(radices, x, nullptr) : nullptr;
     Value ints = digits ? convertOrDomain(T_INT, digits) : nullptr;

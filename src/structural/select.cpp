@@ -60,24 +60,37 @@ bool gatherAtoms(const int32_t* positions, int32_t n, int32_t limit, const T* in
     return ok ? z : fail(E_INDEX);
 }
 
-// The index list one item of a boxed selection gives for an axis of length s: its values, or
-// for a boxed item the complement of its contents (ascending).
-[[nodiscard]] Value axisSelection(Value item, int32_t s) {
-    if (item->type != T_BOX) return normalizeIndices(s, item);
+// The indices one item of a boxed selection gives for an axis of length s: its values (an
+// index list of any shape), or for a boxed item the complement of its contents. A complement
+// is kept as its sorted excluded indices and listed only when atoms are gathered, so its size
+// is bounded by the result's.
+struct AxisSelection {
+    Value indices = nullptr;
+    int32_t length = 0;
+    std::vector<int32_t> excluded;
+    int32_t rank() const { return indices ? indices->rank : 1; }
+    int64_t count() const { return indices ? indices->count : length - int64_t(excluded.size()); }
+    std::vector<int32_t> complement() const {
+        std::vector<int32_t> kept;
+        kept.reserve(size_t(count()));
+        size_t next = 0;
+        for (int32_t i = 0; i < length; ++i) {
+            if (next < excluded.size() && excluded[next] == i) ++next;
+            else kept.push_back(i);
+        }
+        return kept;
+    }
+};
+
+[[nodiscard]] bool selectAxis(Value item, int32_t s, AxisSelection& axis) {
+    if (item->type != T_BOX) return (axis.indices = normalizeIndices(s, item)) != nullptr;
     Value excluded = normalizeIndices(s, openValue(item, nullptr));
-    if (!excluded) return nullptr;
-    // At least s - (excluded count) indices remain: refuse a list that cannot be a value before
-    // sizing the scratch by the axis.
-    if (arrayBytes(T_INT, s - std::min(s, excluded->count), 1) > MAX_BLOCK_BYTES) return fail(E_LIMIT);
-    std::vector<bool> out(size_t(s), false);
-    for (int32_t i = 0; i < excluded->count; ++i) out[size_t(intsOf(excluded)[i])] = true;
-    int32_t kept = 0;
-    for (int32_t i = 0; i < s; ++i) kept += out[size_t(i)] ? 0 : 1;
-    Value z = allocList(T_INT, kept);
-    if (!z) return nullptr;
-    for (int32_t i = 0, j = 0; i < s; ++i)
-        if (!out[size_t(i)]) intsOf(z)[j++] = i;
-    return z;
+    if (!excluded) return false;
+    axis.length = s;
+    axis.excluded.assign(intsOf(excluded), intsOf(excluded) + excluded->count);
+    std::sort(axis.excluded.begin(), axis.excluded.end());
+    axis.excluded.erase(std::unique(axis.excluded.begin(), axis.excluded.end()), axis.excluded.end());
+    return true;
 }
 
 // The item `i` of a selection's contents, opened: a box's contents or an atom.
@@ -96,26 +109,46 @@ bool gatherAtoms(const int32_t* positions, int32_t n, int32_t limit, const T* in
     int32_t k = itemCount(contents);
     if (k > y->rank) return fail(E_LENGTH);
     if (y->rank == 0) return copyArray(y);
-    Value lists[MAX_RANK + 1];
-    int32_t shape[MAX_RANK + 1], rank = 0;
+    std::vector<AxisSelection> axes(static_cast<size_t>(k));
+    int32_t shape[2 * MAX_RANK + 2], rank = 0;
     int64_t combinations = 1;
     for (int32_t a = 0; a < k; ++a) {
+        AxisSelection& axis = axes[size_t(a)];
         Value item = selectionItem(contents, a);
-        if (!item || !(lists[a] = axisSelection(item, shapeData(y)[a]))) return nullptr;
-        if (rank + lists[a]->rank > MAX_RANK) return fail(E_LIMIT);
-        std::memcpy(shape + rank, shapeData(lists[a]), 4 * size_t(lists[a]->rank));
-        rank += lists[a]->rank;
-        combinations *= lists[a]->count;
-        if (combinations > INT32_MAX) return fail(E_LIMIT);
+        if (!item || !selectAxis(item, shapeData(y)[a], axis)) return nullptr;
+        if (rank + axis.rank() > MAX_RANK) return fail(E_LIMIT);
+        if (axis.indices) std::memcpy(shape + rank, shapeData(axis.indices), 4 * size_t(axis.rank()));
+        else shape[rank] = int32_t(axis.count());
+        rank += axis.rank();
+        combinations = std::min(combinations * axis.count(), int64_t(INT32_MAX) + 1);
     }
-    // Ravel positions of every combination (odometer, last axis fastest), by mixed radix.
+    // A selection without atoms is only a shape: nothing is listed or gathered.
+    int32_t cellRank = y->rank - k;
+    int32_t cellAtoms = checkedProduct(cellRank, shapeData(y) + k);
+    if (combinations == 0 || cellAtoms == 0) {
+        if (rank + cellRank > MAX_RANK) return fail(E_LIMIT);
+        std::memcpy(shape + rank, shapeData(y) + k, 4 * size_t(cellRank));
+        return allocArray(y->type, 0, rank + cellRank, shape);
+    }
+    if (cellAtoms < 0 || combinations * cellAtoms > INT32_MAX ||
+        arrayBytes(y->type, int32_t(combinations * cellAtoms), 0) > MAX_BLOCK_BYTES)
+        return fail(E_LIMIT);
+    // Every list is now no longer than the result. Ravel positions of every combination
+    // (odometer, last axis fastest), by mixed radix over axes whose product fits, as cells have atoms.
+    std::vector<std::vector<int32_t>> complements(static_cast<size_t>(k));
+    std::vector<const int32_t*> lists(static_cast<size_t>(k));
+    for (int32_t a = 0; a < k; ++a) {
+        const AxisSelection& axis = axes[size_t(a)];
+        if (!axis.indices) complements[size_t(a)] = axis.complement();
+        lists[size_t(a)] = axis.indices ? intsOf(axis.indices) : complements[size_t(a)].data();
+    }
     std::vector<int32_t> positions(static_cast<size_t>(combinations));
     int32_t index[MAX_RANK + 1] = {};
     for (int64_t c = 0; c < combinations; ++c) {
         int32_t p = 0;
-        for (int32_t a = 0; a < k; ++a) p = p * shapeData(y)[a] + intsOf(lists[a])[index[a]];
+        for (int32_t a = 0; a < k; ++a) p = p * shapeData(y)[a] + lists[size_t(a)][index[a]];
         positions[size_t(c)] = p;
-        for (int32_t a = k - 1; a >= 0 && ++index[a] == lists[a]->count; --a) index[a] = 0;
+        for (int32_t a = k - 1; a >= 0 && ++index[a] == axes[size_t(a)].count(); --a) index[a] = 0;
     }
     return gatherCells(positions.data(), int32_t(combinations), rank, shape, y, k);
 }
