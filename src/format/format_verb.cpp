@@ -75,7 +75,7 @@ double atomAsDouble(Value y, int32_t i) {
     }
 }
 
-// Prints one number by the specification into field; returns the field's length.
+// Prints one number by its decoded field format into field; returns the field's length.
 int32_t formatField(const FieldSpec& spec, double v, bool first, char* field) {
     char text[kFieldBuffer];
 #pragma GCC diagnostic push
