@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 #include <vector>
 #include "arrays/constructors.h"
+#include "bench_support.h"
 #include "functions/function.h"
 #include "functions/primitive_ids.h"
 #include "functions/primitives.h"
@@ -12,10 +13,8 @@
 
 namespace {
 
-bool workspaceReady() {
-    static bool ready = initialiseWorkspace();
-    return ready;
-}
+using bench::runVerb;
+using bench::workspaceReady;
 
 // A permanent-for-the-benchmark value: registered once and released with the benchmark's mark.
 Value integers(int32_t rank, const int32_t* shape, int32_t count) {
@@ -23,17 +22,6 @@ Value integers(int32_t rank, const int32_t* shape, int32_t count) {
     if (y)
         for (int32_t i = 0; i < count; ++i) intsOf(y)[i] = i % 1000;
     return y;
-}
-
-template <typename Apply>
-void runVerb(benchmark::State& state, Apply apply) {
-    for (auto _ : state) {
-        int32_t inner = tempMark();
-        Value z = apply();
-        if (!z) state.SkipWithError("the verb failed");
-        benchmark::DoNotOptimize(z);
-        releaseTo(inner);
-    }
 }
 
 Value sumVerb() { return applyMonad(primitiveValue(pid::PLUS), primitiveValue(pid::INSERT)); }

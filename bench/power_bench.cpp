@@ -3,6 +3,7 @@
 // iterate kept for a list of powers, and a fit verb's cost over the verb it adjusts.
 #include <benchmark/benchmark.h>
 #include "arrays/constructors.h"
+#include "bench_support.h"
 #include "functions/function.h"
 #include "functions/primitive_ids.h"
 #include "functions/primitives.h"
@@ -11,21 +12,8 @@
 
 namespace {
 
-bool workspaceReady() {
-    static bool ready = initialiseWorkspace();
-    return ready;
-}
-
-template <typename Apply>
-void runVerb(benchmark::State& state, Apply apply) {
-    for (auto _ : state) {
-        int32_t inner = tempMark();
-        Value z = apply();
-        if (!z) state.SkipWithError("the verb failed");
-        benchmark::DoNotOptimize(z);
-        releaseTo(inner);
-    }
-}
+using bench::runVerb;
+using bench::workspaceReady;
 
 Value powerOf(uint8_t verb, int32_t n) {
     return applyDyad(primitiveValue(verb), scalarInt(n), primitiveValue(pid::POWER));
