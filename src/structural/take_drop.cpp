@@ -7,6 +7,7 @@
 #include "functions/rank.h"
 #include "session/errors.h"
 #include "structural/cells.h"
+#include "structural/integer_argument.h"
 #include "structural/structural.h"
 
 namespace {
@@ -93,10 +94,7 @@ int32_t takeShape(Value y, int32_t n, int32_t* shape) {
 template <Value (*byAxis)(int32_t n, const int32_t* amounts, Value y)>
 [[nodiscard]] Value byAmounts(Value x, Value y, Value self) {
     APPLY_DYAD_AT_RANK(x, y, self, 1, RANK_INFINITE, byAmounts<byAxis>);
-    TempScope scope;
-    Value amounts = asIntegers(x);
-    if (!amounts) return scope.keep(nullptr);
-    return scope.keep(byAxis(amounts->count, intsOf(amounts), y));
+    return withIntegers(x, [y](Value amounts) { return byAxis(amounts->count, intsOf(amounts), y); });
 }
 
 }  // namespace
