@@ -7,34 +7,15 @@
 #include "functions/primitive_entries.h"
 #include "functions/rank.h"
 #include "structural/structural.h"
+#include "test_values.h"
 #include "workspace_environment.h"
 #include <cstdio>
 
 namespace {
 
-// An array of the type holding the atoms given, of the shape given (a list when none is).
-template <class Atom>
-Value arrayOf(uint32_t type, Atom* (*atoms)(Value), std::initializer_list<Atom> values,
-              std::initializer_list<int32_t> shape) {
-    int32_t n = int32_t(values.size());
-    int32_t rank = shape.size() ? int32_t(shape.size()) : 1;
-    Value z = allocArray(type, n, rank, shape.size() ? shape.begin() : nullptr);
-    int32_t i = 0;
-    for (Atom v : values) atoms(z)[i++] = v;
-    return z;
-}
-
-Value ints(std::initializer_list<int32_t> values, std::initializer_list<int32_t> shape = {}) {
-    return arrayOf(T_INT, intsOf, values, shape);
-}
-
 Value intScalar(int32_t v) { return scalarInt(v); }
 
 Value chars(const char* text) { return charListFromC(text); }
-
-Value boxes(std::initializer_list<Value> contents, std::initializer_list<int32_t> shape = {}) {
-    return arrayOf(T_BOX, boxesOf, contents, shape);
-}
 
 std::vector<int32_t> shapeVector(Value a) { return std::vector<int32_t>(shapeData(a), shapeData(a) + a->rank); }
 
