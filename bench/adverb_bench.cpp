@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 #include <vector>
 #include "arrays/constructors.h"
+#include "bench_support.h"
 #include "functions/function.h"
 #include "functions/primitive_ids.h"
 #include "functions/primitives.h"
@@ -12,10 +13,9 @@
 
 namespace {
 
-bool workspaceReady() {
-    static bool ready = initialiseWorkspace();
-    return ready;
-}
+using bench::monadCall;
+using bench::dyadCall;
+using bench::timeCall;
 
 // A permanent-for-the-benchmark value: registered once and released with the benchmark's mark.
 Value integers(int32_t rank, const int32_t* shape, int32_t count) {
@@ -25,29 +25,15 @@ Value integers(int32_t rank, const int32_t* shape, int32_t count) {
     return y;
 }
 
-template <typename Apply>
-void runVerb(benchmark::State& state, Apply apply) {
-    for (auto _ : state) {
-        int32_t inner = tempMark();
-        Value z = apply();
-        if (!z) state.SkipWithError("the verb failed");
-        benchmark::DoNotOptimize(z);
-        releaseTo(inner);
-    }
-}
-
 Value sumVerb() { return applyMonad(primitiveValue(pid::PLUS), primitiveValue(pid::INSERT)); }
 
 void BM_SumInsert(benchmark::State& state) {
-    if (!workspaceReady()) return state.SkipWithError("no workspace");
-    clearError();
-    int32_t mark = tempMark(), n = 16000;
-    Value y = integers(1, &n, n);
-    Value sum = sumVerb();
-    if (!y || !sum) return state.SkipWithError("no arguments");
-    runVerb(state, [&] { return applyMonad(y, sum); });
-    releaseTo(mark);
-    state.SetItemsProcessed(state.iterations() * n);
+    int32_t n = 16000;
+    auto make = [&n] {
+        Value y = integers(1, &n, n);
+        return monadCall(sumVerb(), y);
+    };
+    if (timeCall(state, "no arguments", make)) state.SetItemsProcessed(state.iterations() * n);
 }
 
 void BM_SumPlainLoop(benchmark::State& state) {
@@ -62,16 +48,12 @@ void BM_SumPlainLoop(benchmark::State& state) {
 }
 
 void BM_RowSumsRank(benchmark::State& state) {
-    if (!workspaceReady()) return state.SkipWithError("no workspace");
-    clearError();
-    int32_t mark = tempMark();
-    int32_t shape[2] = {100, 100};
-    Value y = integers(2, shape, 10000);
-    Value rowSums = applyDyad(sumVerb(), scalarInt(1), primitiveValue(pid::RANK));
-    if (!y || !rowSums) return state.SkipWithError("no arguments");
-    runVerb(state, [&] { return applyMonad(y, rowSums); });
-    releaseTo(mark);
-    state.SetItemsProcessed(state.iterations() * 10000);
+    auto make = [] {
+        int32_t shape[2] = {100, 100};
+        Value y = integers(2, shape, 10000);
+        return monadCall(applyDyad(sumVerb(), scalarInt(1), primitiveValue(pid::RANK)), y);
+    };
+    if (timeCall(state, "no arguments", make)) state.SetItemsProcessed(state.iterations() * 10000);
 }
 
 void BM_RowSumsPlainLoop(benchmark::State& state) {
@@ -90,15 +72,11 @@ void BM_RowSumsPlainLoop(benchmark::State& state) {
 }
 
 void BM_TimesTable(benchmark::State& state) {
-    if (!workspaceReady()) return state.SkipWithError("no workspace");
-    clearError();
-    int32_t mark = tempMark();
-    Value x = intProgression(100, 0, 1), y = intProgression(100, 0, 1);
-    Value table = applyMonad(primitiveValue(pid::TIMES), primitiveValue(pid::INSERT));
-    if (!x || !y || !table) return state.SkipWithError("no arguments");
-    runVerb(state, [&] { return applyDyad(x, y, table); });
-    releaseTo(mark);
-    state.SetItemsProcessed(state.iterations() * 10000);
+    auto make = [] {
+        Value x = intProgression(100, 0, 1), y = intProgression(100, 0, 1);
+        return dyadCall(x, applyMonad(primitiveValue(pid::TIMES), primitiveValue(pid::INSERT)), y);
+    };
+    if (timeCall(state, "no arguments", make)) state.SetItemsProcessed(state.iterations() * 10000);
 }
 
 void BM_TimesTablePlainLoop(benchmark::State& state) {
@@ -114,16 +92,12 @@ void BM_TimesTablePlainLoop(benchmark::State& state) {
 
 // A verb applied at rank 1 to a 100 by 100 integer table through the rank conjunction.
 void runAtRankOne(benchmark::State& state, Value verb) {
-    if (!workspaceReady()) return state.SkipWithError("no workspace");
-    clearError();
-    int32_t mark = tempMark();
-    int32_t shape[2] = {100, 100};
-    Value y = integers(2, shape, 10000);
-    Value atRank = applyDyad(verb, scalarInt(1), primitiveValue(pid::RANK));
-    if (!y || !atRank) return state.SkipWithError("no arguments");
-    runVerb(state, [&] { return applyMonad(y, atRank); });
-    releaseTo(mark);
-    state.SetItemsProcessed(state.iterations() * 10000);
+    auto make = [verb] {
+        int32_t shape[2] = {100, 100};
+        Value y = integers(2, shape, 10000);
+        return monadCall(applyDyad(verb, scalarInt(1), primitiveValue(pid::RANK)), y);
+    };
+    if (timeCall(state, "no arguments", make)) state.SetItemsProcessed(state.iterations() * 10000);
 }
 
 void BM_RowProductsRank(benchmark::State& state) {

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <vector>
 #include "arrays/workspace.h"
+#include "bench_support.h"
 #include "format/number_format.h"
 #include "functions/primitive_entries.h"
 #include "session/errors.h"
@@ -10,10 +11,7 @@
 
 namespace {
 
-bool workspaceReady() {
-    static bool ready = initialiseWorkspace();
-    return ready;
-}
+using bench::workspaceReady;
 
 Value listOf(uint32_t type, int32_t n) {
     Value y = allocList(type, n);

@@ -3,6 +3,7 @@
 // iterate kept for a list of powers, and a fit verb's cost over the verb it adjusts.
 #include <benchmark/benchmark.h>
 #include "arrays/constructors.h"
+#include "bench_support.h"
 #include "functions/function.h"
 #include "functions/primitive_ids.h"
 #include "functions/primitives.h"
@@ -11,21 +12,9 @@
 
 namespace {
 
-bool workspaceReady() {
-    static bool ready = initialiseWorkspace();
-    return ready;
-}
-
-template <typename Apply>
-void runVerb(benchmark::State& state, Apply apply) {
-    for (auto _ : state) {
-        int32_t inner = tempMark();
-        Value z = apply();
-        if (!z) state.SkipWithError("the verb failed");
-        benchmark::DoNotOptimize(z);
-        releaseTo(inner);
-    }
-}
+using bench::monadCall;
+using bench::dyadCall;
+using bench::timeCall;
 
 Value powerOf(uint8_t verb, int32_t n) {
     return applyDyad(primitiveValue(verb), scalarInt(n), primitiveValue(pid::POWER));
@@ -33,66 +22,41 @@ Value powerOf(uint8_t verb, int32_t n) {
 
 // >:^:1000 on a scalar: the per-step overhead of the iteration.
 void BM_PowerStepsScalar(benchmark::State& state) {
-    if (!workspaceReady()) return state.SkipWithError("no workspace");
-    clearError();
-    int32_t mark = tempMark();
-    Value verb = powerOf(pid::INCREMENT, 1000);
-    Value y = scalarInt(0);
-    if (!verb || !y) return state.SkipWithError("no verb");
-    runVerb(state, [&] { return applyMonad(y, verb); });
-    releaseTo(mark);
-    state.SetItemsProcessed(state.iterations() * 1000);
+    if (timeCall(state, "no verb", [] { return monadCall(powerOf(pid::INCREMENT, 1000), scalarInt(0)); }))
+        state.SetItemsProcessed(state.iterations() * 1000);
 }
 
 // >:^:1000 on a list of 1000 integers: the steps dominated by the verb itself.
 void BM_PowerStepsList(benchmark::State& state) {
-    if (!workspaceReady()) return state.SkipWithError("no workspace");
-    clearError();
-    int32_t mark = tempMark();
-    Value verb = powerOf(pid::INCREMENT, 1000);
-    Value y = intProgression(1000, 0, 1);
-    if (!verb || !y) return state.SkipWithError("no verb");
-    runVerb(state, [&] { return applyMonad(y, verb); });
-    releaseTo(mark);
-    state.SetItemsProcessed(state.iterations() * 1000);
+    auto make = [] { return monadCall(powerOf(pid::INCREMENT, 1000), intProgression(1000, 0, 1)); };
+    if (timeCall(state, "no verb", make)) state.SetItemsProcessed(state.iterations() * 1000);
 }
 
 // >:^:(i.n) on a scalar: every iterate is kept, so the cost per step must not grow with the
 // number already stored.
 void BM_PowerManyPowers(benchmark::State& state) {
-    if (!workspaceReady()) return state.SkipWithError("no workspace");
-    clearError();
-    int32_t mark = tempMark();
     int32_t n = int32_t(state.range(0));
-    Value verb = applyDyad(primitiveValue(pid::INCREMENT), intProgression(n, 0, 1), primitiveValue(pid::POWER));
-    Value y = scalarInt(0);
-    if (!verb || !y) return state.SkipWithError("no verb");
-    runVerb(state, [&] { return applyMonad(y, verb); });
-    releaseTo(mark);
-    state.SetItemsProcessed(state.iterations() * n);
+    auto make = [n] {
+        Value powers = intProgression(n, 0, 1);
+        return monadCall(applyDyad(primitiveValue(pid::INCREMENT), powers, primitiveValue(pid::POWER)), scalarInt(0));
+    };
+    if (timeCall(state, "no verb", make)) state.SetItemsProcessed(state.iterations() * n);
 }
 
 // x =!.0 y beside x = y on 1000 integers: what the tolerance swap adds.
 void BM_FitEqual(benchmark::State& state) {
-    if (!workspaceReady()) return state.SkipWithError("no workspace");
-    clearError();
-    int32_t mark = tempMark();
-    Value exact = applyDyad(primitiveValue(pid::EQUAL), scalarInt(0), primitiveValue(pid::FIT));
-    Value y = intProgression(1000, 0, 1);
-    if (!exact || !y) return state.SkipWithError("no verb");
-    runVerb(state, [&] { return applyDyad(y, y, exact); });
-    releaseTo(mark);
+    (void)timeCall(state, "no verb", [] {
+        Value exact = applyDyad(primitiveValue(pid::EQUAL), scalarInt(0), primitiveValue(pid::FIT));
+        Value y = intProgression(1000, 0, 1);
+        return dyadCall(y, exact, y);
+    });
 }
 
 void BM_PlainEqual(benchmark::State& state) {
-    if (!workspaceReady()) return state.SkipWithError("no workspace");
-    clearError();
-    int32_t mark = tempMark();
-    Value equal = primitiveValue(pid::EQUAL);
-    Value y = intProgression(1000, 0, 1);
-    if (!equal || !y) return state.SkipWithError("no verb");
-    runVerb(state, [&] { return applyDyad(y, y, equal); });
-    releaseTo(mark);
+    (void)timeCall(state, "no verb", [] {
+        Value y = intProgression(1000, 0, 1);
+        return dyadCall(y, primitiveValue(pid::EQUAL), y);
+    });
 }
 
 BENCHMARK(BM_PowerStepsScalar);

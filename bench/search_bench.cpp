@@ -9,15 +9,13 @@
 #include <unordered_set>
 #include <vector>
 #include "arrays/constructors.h"
+#include "bench_support.h"
 #include "functions/primitive_entries.h"
 #include "session/session.h"
 
 namespace {
 
-void ensureSearchWorkspace() {
-    static bool built = initialiseWorkspace();
-    if (!built) std::abort();
-}
+using bench::ensureWorkspace;
 
 std::vector<int32_t> randomInts(int32_t n, int32_t range, uint32_t seed) {
     std::mt19937 random(seed);
@@ -35,13 +33,7 @@ Value intList(const std::vector<int32_t>& values) {
 
 template <typename Verb>
 void runVerb(benchmark::State& state, Verb&& verb) {
-    int32_t mark = tempMark();
-    for (auto _ : state) {
-        Value z = verb();
-        benchmark::DoNotOptimize(z);
-        if (!z) state.SkipWithError("verb failed");
-        releaseTo(mark);
-    }
+    bench::runVerb(state, verb, "verb failed");
 }
 
 constexpr int32_t kSearchItems = 4000;
@@ -54,7 +46,7 @@ const std::vector<int32_t> kRandom = randomInts(kSortItems, 1 << 30, 3);
 const std::vector<int32_t> kSmall = randomInts(kSortItems, 1000, 4);
 
 void BM_IndexOf4000(benchmark::State& state) {
-    ensureSearchWorkspace();
+    ensureWorkspace();
     Value x = intList(kLeft), y = intList(kRight);
     runVerb(state, [&] { return indexOf(x, y, nullptr); });
 }
@@ -77,7 +69,7 @@ void BM_IndexOf4000_Plain(benchmark::State& state) { plainIndexOf(state, kLeft, 
 
 // Values spread over 30 bits: the hashed table rather than the one indexed by value.
 void BM_IndexOf4000Wide(benchmark::State& state) {
-    ensureSearchWorkspace();
+    ensureWorkspace();
     Value x = intList(kWideLeft), y = intList(kWideRight);
     runVerb(state, [&] { return indexOf(x, y, nullptr); });
 }
@@ -85,7 +77,7 @@ void BM_IndexOf4000Wide(benchmark::State& state) {
 void BM_IndexOf4000Wide_Plain(benchmark::State& state) { plainIndexOf(state, kWideLeft, kWideRight); }
 
 void BM_GradeUp16000(benchmark::State& state) {
-    ensureSearchWorkspace();
+    ensureWorkspace();
     Value y = intList(kRandom);
     runVerb(state, [&] { return gradeUp(y, nullptr); });
 }
@@ -100,7 +92,7 @@ void BM_GradeUp16000_Plain(benchmark::State& state) {
 }
 
 void BM_SortUp16000(benchmark::State& state) {
-    ensureSearchWorkspace();
+    ensureWorkspace();
     Value y = intList(kRandom);
     runVerb(state, [&] { return sortUp(y, y, nullptr); });
 }
@@ -115,7 +107,7 @@ void BM_SortUp16000_Plain(benchmark::State& state) {
 }
 
 void BM_Nub16000(benchmark::State& state) {
-    ensureSearchWorkspace();
+    ensureWorkspace();
     Value y = intList(kSmall);
     runVerb(state, [&] { return nub(y, nullptr); });
 }

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 #include "arrays/constructors.h"
+#include "bench_support.h"
 #include "functions/primitive_entries.h"
 #include "session/session.h"
 #include "session/state.h"
@@ -14,10 +15,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-void ensureWorkspace() {
-    static bool built = initialiseWorkspace();
-    if (!built) std::abort();
-}
+using bench::ensureWorkspace;
 
 // The best time per run of f over several batches, in nanoseconds.
 template <typename F>
@@ -36,14 +34,8 @@ double plainNanos(F&& f) {
 // its time per call relative to the plain loop.
 template <typename Verb>
 void timeVerb(benchmark::State& state, double loopNs, Verb&& verb) {
-    int32_t mark = tempMark();
     auto start = Clock::now();
-    for (auto _ : state) {
-        Value z = verb();
-        benchmark::DoNotOptimize(z);
-        if (!z) state.SkipWithError("verb failed");
-        releaseTo(mark);
-    }
+    bench::runVerb(state, verb, "verb failed");
     double ns = std::chrono::duration<double, std::nano>(Clock::now() - start).count() / double(state.iterations());
     state.counters["vs_loop"] = ns / loopNs;
 }

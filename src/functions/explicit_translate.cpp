@@ -200,9 +200,7 @@ TranslateStatus walkSentence(TranslationWalk& walk, Value queue, TranslationEntr
             TranslationEntry entry{};
             TranslateStatus status = action(walk, rule, items.data() + p, entry);
             if (status != TranslateStatus::Done) return status;
-            items[p + rule.last] = entry;
-            for (int32_t i = rule.first - 1; i >= 0; --i) items[p + rule.last - rule.first + i] = items[p + i];
-            p += rule.last - rule.first;
+            reduceStack(items.data(), p, rule, entry);
             continue;
         }
         if (q > 0) {

@@ -21,6 +21,15 @@ namespace {
 
 Value operandOf(Value self) { return bodyOf(self)->f; }
 
+// Infix (Keep) and outfix (Remove): the verb on each run of k items of y, or on y without it.
+template <PieceMode mode>
+Value windowDyad(Value x, Value y, Value self) {
+    APPLY_DYAD_AT_RANK(x, y, self, 0, 127, windowDyad<mode>);
+    int32_t k;
+    if (!scalarIntArg(x, k)) return nullptr;
+    return applyToPieces(operandOf(self), y, windowPieces(k, itemCount(y)), mode);
+}
+
 Value prefixMonad(Value y, Value self) {
     int32_t n = itemCount(y);
     std::vector<Piece> pieces;
@@ -28,25 +37,11 @@ Value prefixMonad(Value y, Value self) {
     return applyToPieces(operandOf(self), y, pieces, PieceMode::Keep);
 }
 
-Value infixDyad(Value x, Value y, Value self) {
-    APPLY_DYAD_AT_RANK(x, y, self, 0, 127, infixDyad);
-    int32_t k;
-    if (!scalarIntArg(x, k)) return nullptr;
-    return applyToPieces(operandOf(self), y, windowPieces(k, itemCount(y)), PieceMode::Keep);
-}
-
 Value suffixMonad(Value y, Value self) {
     int32_t n = itemCount(y);
     std::vector<Piece> pieces;
     for (int32_t i = 0; i < n; ++i) pieces.push_back({i, n - i});
     return applyToPieces(operandOf(self), y, pieces, PieceMode::Keep);
-}
-
-Value outfixDyad(Value x, Value y, Value self) {
-    APPLY_DYAD_AT_RANK(x, y, self, 0, 127, outfixDyad);
-    int32_t k;
-    if (!scalarIntArg(x, k)) return nullptr;
-    return applyToPieces(operandOf(self), y, windowPieces(k, itemCount(y)), PieceMode::Remove);
 }
 
 // The oblique lines of y taken as a table of cells of rank (rank y) - 2: line d holds the cells
@@ -173,10 +168,10 @@ Value pieceVerb(uint8_t id, MonadFn monad, DyadFn dyad, Value u, int32_t leftRan
 
 Value prefixAdverb(Value u, Value) {
     if (isNoun(u)) return gerundTrain(u);
-    return pieceVerb(pid::PREFIX, prefixMonad, infixDyad, u, 0);
+    return pieceVerb(pid::PREFIX, prefixMonad, windowDyad<PieceMode::Keep>, u, 0);
 }
 
-Value suffixAdverb(Value u, Value) { return pieceVerb(pid::SUFFIX, suffixMonad, outfixDyad, u, 0); }
+Value suffixAdverb(Value u, Value) { return pieceVerb(pid::SUFFIX, suffixMonad, windowDyad<PieceMode::Remove>, u, 0); }
 
 Value obliqueAdverb(Value u, Value) { return pieceVerb(pid::OBLIQUE, obliqueMonad, keyDyad, u, 127); }
 

@@ -171,6 +171,18 @@ bool placeInFile(IndexedAccess& a, int64_t size) {
     return ok;
 }
 
+// Opens the file in the mode and finds its length, then returns use(file, length, closer), the
+// file being closed after (unless use closed it). Null when the file cannot be opened or measured.
+template <class Use>
+[[nodiscard]] Value withMeasuredFile(const std::string& name, const char* mode, Use use) {
+    FILE* f = openFile(name, mode);
+    if (!f) return nullptr;
+    FileCloser closer(f);
+    int64_t size = 0;
+    if (!fileLength(f, size)) return nullptr;
+    return use(f, size, closer);
+}
+
 }  // namespace
 
 Value fileNonce(Value, Value) { return fail(E_NONCE); }
@@ -201,13 +213,10 @@ Value fileSize(Value y, Value self) {
     TempScope scope;
     std::string name;
     if (!fileNameOf(y, name)) return nullptr;
-    FILE* f = openFile(name, "rb");
-    if (!f) return nullptr;
-    FileCloser closer(f);
-    int64_t size = 0;
-    if (!fileLength(f, size)) return nullptr;
-    // A size beyond 32 bits is still reported, as a floating number.
-    return scope.keep(size <= INT32_MAX ? scalarInt(int32_t(size)) : scalarFloat(double(size)));
+    return withMeasuredFile(name, "rb", [&](FILE*, int64_t size, FileCloser&) {
+        // A size beyond 32 bits is still reported, as a floating number.
+        return scope.keep(size <= INT32_MAX ? scalarInt(int32_t(size)) : scalarFloat(double(size)));
+    });
 }
 
 Value fileReadIndexed(Value y, Value self) {
@@ -215,12 +224,10 @@ Value fileReadIndexed(Value y, Value self) {
     TempScope scope;
     IndexedAccess a;
     if (!parseIndexedArgument(y, true, a)) return nullptr;
-    FILE* f = openFile(a.name, "rb");
-    if (!f) return nullptr;
-    FileCloser closer(f);
-    int64_t size = 0;
-    if (!fileLength(f, size) || !placeInFile(a, size)) return nullptr;
-    return scope.keep(readFileBlock(f, a.position, a.length));
+    return withMeasuredFile(a.name, "rb", [&](FILE* f, int64_t size, FileCloser&) -> Value {
+        if (!placeInFile(a, size)) return nullptr;
+        return scope.keep(readFileBlock(f, a.position, a.length));
+    });
 }
 
 Value fileWriteIndexed(Value x, Value y, Value self) {
@@ -230,13 +237,11 @@ Value fileWriteIndexed(Value x, Value y, Value self) {
     IndexedAccess a;
     if (!parseIndexedArgument(y, false, a)) return nullptr;
     a.length = x->count;
-    FILE* f = openFile(a.name, "r+b");
-    if (!f) return nullptr;
-    FileCloser closer(f);
-    int64_t size = 0;
-    if (!fileLength(f, size) || !placeInFile(a, size)) return nullptr;
-    if (!writeFileBlock(f, a.position, x->count, charsOf(x)) || !closer.close()) return nullptr;
-    return constants.emptyList;
+    return withMeasuredFile(a.name, "r+b", [&](FILE* f, int64_t size, FileCloser& closer) -> Value {
+        if (!placeInFile(a, size)) return nullptr;
+        if (!writeFileBlock(f, a.position, x->count, charsOf(x)) || !closer.close()) return nullptr;
+        return constants.emptyList;
+    });
 }
 
 Value fileErase(Value y, Value self) {

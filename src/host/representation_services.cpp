@@ -26,6 +26,34 @@ namespace {
     return charList(text->count, charsOf(text));
 }
 
+// What one service makes of a named value, given the box's text, the name and the value.
+using NamedRep = Value (*)(Value text, Value name, Value v);
+
+[[nodiscard]] Value atomicOf(Value, Value, Value v) { return scalarBox(atomicRep(v)); }
+
+[[nodiscard]] Value boxedOf(Value, Value, Value v) {
+    Value z = boxedRep(v);
+    // A noun is its own representation; the result is a copy, not the named value itself.
+    return z && z == v ? copyArray(v) : z;
+}
+
+// The record is named by the name itself, so that it reads back whatever blanks surround the
+// text in y.
+[[nodiscard]] Value linearOf(Value, Value name, Value v) { return textRecord(name, v); }
+
+[[nodiscard]] Value treeOf(Value text, Value, Value v) { return treeRep(textList(text), v); }
+
+// The service's representation of the name in each box of y.
+template <NamedRep represent>
+[[nodiscard]] Value representNamed(Value y, Value self) {
+    if (!y) return nullptr;
+    APPLY_MONAD_AT_RANK(y, self, 0, representNamed<represent>);
+    TempScope scope;
+    Value text, name;
+    Value v = namedValue(y, text, name);
+    return scope.keep(v ? represent(text, name, v) : nullptr);
+}
+
 }  // namespace
 
 Value representedValueAdverb(Value r, Value) {
@@ -38,43 +66,7 @@ Value representedValueAdverb(Value r, Value) {
     return scope.keep(atomicToValue(rep));
 }
 
-Value atomicRepService(Value y, Value self) {
-    if (!y) return nullptr;
-    APPLY_MONAD_AT_RANK(y, self, 0, atomicRepService);
-    TempScope scope;
-    Value text, name;
-    Value v = namedValue(y, text, name);
-    return scope.keep(v ? scalarBox(atomicRep(v)) : nullptr);
-}
-
-Value boxedRepService(Value y, Value self) {
-    if (!y) return nullptr;
-    APPLY_MONAD_AT_RANK(y, self, 0, boxedRepService);
-    TempScope scope;
-    Value text, name;
-    Value v = namedValue(y, text, name);
-    Value z = v ? boxedRep(v) : nullptr;
-    // A noun is its own representation; the result is a copy, not the named value itself.
-    if (z && z == v) z = copyArray(v);
-    return scope.keep(z);
-}
-
-Value linearRepService(Value y, Value self) {
-    if (!y) return nullptr;
-    APPLY_MONAD_AT_RANK(y, self, 0, linearRepService);
-    TempScope scope;
-    Value text, name;
-    Value v = namedValue(y, text, name);
-    // The record is named by the name itself, so that it reads back whatever blanks surround
-    // the text in y.
-    return scope.keep(v ? textRecord(name, v) : nullptr);
-}
-
-Value treeRepService(Value y, Value self) {
-    if (!y) return nullptr;
-    APPLY_MONAD_AT_RANK(y, self, 0, treeRepService);
-    TempScope scope;
-    Value text, name;
-    Value v = namedValue(y, text, name);
-    return scope.keep(v ? treeRep(textList(text), v) : nullptr);
-}
+Value atomicRepService(Value y, Value self) { return representNamed<atomicOf>(y, self); }
+Value boxedRepService(Value y, Value self) { return representNamed<boxedOf>(y, self); }
+Value linearRepService(Value y, Value self) { return representNamed<linearOf>(y, self); }
+Value treeRepService(Value y, Value self) { return representNamed<treeOf>(y, self); }

@@ -351,6 +351,28 @@ int32_t classOfType(int32_t type) {
     return false;
 }
 
+[[nodiscard]] Value loadNames(Value x, Value y) { return loadFromFile(x, y, false); }
+[[nodiscard]] Value loadNewNames(Value x, Value y) { return loadFromFile(x, y, true); }
+[[nodiscard]] Value loadAllNames(Value y) { return loadFromFile(nullptr, y, false); }
+[[nodiscard]] Value loadAllNewNames(Value y) { return loadFromFile(nullptr, y, true); }
+
+// A service on the file named in y alone.
+template <Value (*run)(Value y)>
+[[nodiscard]] Value fileService(Value y, Value self) {
+    AT_RANK_MONAD(fileService<run>);
+    TempScope scope;
+    return scope.keep(run(y));
+}
+
+// A service on the names boxed in x and the file named in y.
+template <Value (*run)(Value x, Value y)>
+[[nodiscard]] Value namesService(Value x, Value y, Value self) {
+    AT_RANK_DYAD(namesService<run>);
+    TempScope scope;
+    if (!requireBoxed(x)) return nullptr;
+    return scope.keep(run(x, y));
+}
+
 }  // namespace
 
 // ---- The context ----
@@ -447,18 +469,9 @@ Value headerText(Value record) {
 
 // ---- The services ----
 
-Value workspaceFileClasses(Value x, Value y, Value self) {
-    AT_RANK_DYAD(workspaceFileClasses);
-    TempScope scope;
-    if (!requireBoxed(x)) return nullptr;
-    return scope.keep(classesInFile(x, y));
-}
+Value workspaceFileClasses(Value x, Value y, Value self) { return namesService<classesInFile>(x, y, self); }
 
-Value workspaceFileNames(Value y, Value self) {
-    AT_RANK_MONAD(workspaceFileNames);
-    TempScope scope;
-    return scope.keep(namesInFile(y));
-}
+Value workspaceFileNames(Value y, Value self) { return fileService<namesInFile>(y, self); }
 
 Value workspaceFileCreate(Value y, Value self) {
     AT_RANK_MONAD(workspaceFileCreate);
@@ -468,12 +481,7 @@ Value workspaceFileCreate(Value y, Value self) {
     return scope.keep(scalarBool(true));
 }
 
-Value workspaceFileSave(Value x, Value y, Value self) {
-    AT_RANK_DYAD(workspaceFileSave);
-    TempScope scope;
-    if (!requireBoxed(x)) return nullptr;
-    return scope.keep(saveNames(x, y));
-}
+Value workspaceFileSave(Value x, Value y, Value self) { return namesService<saveNames>(x, y, self); }
 
 Value workspaceFileNonce(Value, Value) { return fail(E_NONCE); }
 
@@ -486,35 +494,12 @@ Value workspaceFileNonceDyad(Value x, Value y, Value self) {
     return fail(E_NONCE);
 }
 
-Value workspaceFileLoadAll(Value y, Value self) {
-    AT_RANK_MONAD(workspaceFileLoadAll);
-    TempScope scope;
-    return scope.keep(loadFromFile(nullptr, y, false));
-}
+Value workspaceFileLoadAll(Value y, Value self) { return fileService<loadAllNames>(y, self); }
 
-Value workspaceFileLoad(Value x, Value y, Value self) {
-    AT_RANK_DYAD(workspaceFileLoad);
-    TempScope scope;
-    if (!requireBoxed(x)) return nullptr;
-    return scope.keep(loadFromFile(x, y, false));
-}
+Value workspaceFileLoad(Value x, Value y, Value self) { return namesService<loadNames>(x, y, self); }
 
-Value workspaceFileLoadAllNew(Value y, Value self) {
-    AT_RANK_MONAD(workspaceFileLoadAllNew);
-    TempScope scope;
-    return scope.keep(loadFromFile(nullptr, y, true));
-}
+Value workspaceFileLoadAllNew(Value y, Value self) { return fileService<loadAllNewNames>(y, self); }
 
-Value workspaceFileLoadNew(Value x, Value y, Value self) {
-    AT_RANK_DYAD(workspaceFileLoadNew);
-    TempScope scope;
-    if (!requireBoxed(x)) return nullptr;
-    return scope.keep(loadFromFile(x, y, true));
-}
+Value workspaceFileLoadNew(Value x, Value y, Value self) { return namesService<loadNewNames>(x, y, self); }
 
-Value workspaceFileErase(Value x, Value y, Value self) {
-    AT_RANK_DYAD(workspaceFileErase);
-    TempScope scope;
-    if (!requireBoxed(x)) return nullptr;
-    return scope.keep(eraseNamesFromFile(x, y));
-}
+Value workspaceFileErase(Value x, Value y, Value self) { return namesService<eraseNamesFromFile>(x, y, self); }

@@ -111,33 +111,41 @@ struct AtomEquality {
     bool operator()(Value a, Value b) const { return matchValues(a, b); }
 };
 
+// Calls run(T{}) with T the storage type of the wider of the types of x and y, for the types
+// that equality compares atom by atom; any other type gives otherwise().
+template <class Run, class Otherwise>
+auto byComparedType(Value x, Value y, Run run, Otherwise otherwise) {
+    switch (x->type > y->type ? x->type : y->type) {
+    case T_BOOL: case T_CHAR: return run(uint8_t{});
+    case T_INT: return run(int32_t{});
+    case T_FLOAT: return run(double{});
+    case T_COMPLEX: return run(Complex{});
+    case T_BOX: return run(Value{});
+    default: return otherwise();
+    }
+}
+
 // x = y (or x ~: y) atom by atom, after agreement; types that cannot be compared give 0s.
 template <bool Negate>
 Value equality(Value x, Value y) {
     if (!x || !y) return nullptr;
     AtomEquality eq{session.comparisonTolerance};
-    auto run = [&](auto storage, auto compute) {
-        using S = decltype(storage);
-        using C = decltype(compute);
-        return runDyad<S, C, uint8_t>(x, y, [&eq](C a, C b) { return uint8_t(eq(a, b) != Negate); });
+    auto run = [&](auto atom) {
+        using C = decltype(atom);
+        return runDyad<C, C, uint8_t>(x, y, [&eq](C a, C b) { return uint8_t(eq(a, b) != Negate); });
+    };
+    // Empty arguments, or types that never match: every atom is 0 (1 for ~:).
+    auto constant = [&]() -> Value {
+        Agreement g;
+        if (!agree(x, y, g)) return nullptr;
+        Value z = allocArray(T_BOOL, g.longArg->count, g.longArg->rank, shapeData(g.longArg));
+        if (z) std::memset(bytesOf(z), Negate ? 1 : 0, size_t(z->count));
+        return z;
     };
     bool bothNumeric = isNumeric(x) && isNumeric(y);
-    if (x->count != 0 && y->count != 0 && (x->type == y->type || bothNumeric)) {
-        switch (x->type > y->type ? x->type : y->type) {
-        case T_BOOL: case T_CHAR: return run(uint8_t{}, uint8_t{});
-        case T_INT: return run(int32_t{}, int32_t{});
-        case T_FLOAT: return run(double{}, double{});
-        case T_COMPLEX: return run(Complex{}, Complex{});
-        case T_BOX: return run(Value{}, Value{});
-        default: break;
-        }
-    }
-    // Empty arguments, or types that never match: every atom is 0 (1 for ~:).
-    Agreement g;
-    if (!agree(x, y, g)) return nullptr;
-    Value z = allocArray(T_BOOL, g.longArg->count, g.longArg->rank, shapeData(g.longArg));
-    if (z) std::memset(bytesOf(z), Negate ? 1 : 0, size_t(z->count));
-    return z;
+    if (x->count != 0 && y->count != 0 && (x->type == y->type || bothNumeric))
+        return byComparedType(x, y, run, constant);
+    return constant();
 }
 
 // Arguments of the dyads of +: and *:, which must be boolean-valued.
@@ -160,21 +168,13 @@ bool sameAtoms(Value x, Value y) {
     AtomEquality eq{session.comparisonTolerance};
     Agreement g{y, x->count, 1, true};
     bool differs = false;
-    auto run = [&](auto storage, auto compute) {
-        using S = decltype(storage);
-        using C = decltype(compute);
+    auto run = [&](auto atom) {
+        using C = decltype(atom);
         auto unequal = [&eq](C a, C b) { return !eq(a, b); };
-        withData<S>(x, [&](auto xp) { withData<S>(y, [&](auto yp) { differs = anyPairKernel<C>(xp, yp, g, unequal); }); });
+        withData<C>(x, [&](auto xp) { withData<C>(y, [&](auto yp) { differs = anyPairKernel<C>(xp, yp, g, unequal); }); });
         return !differs;
     };
-    switch (x->type > y->type ? x->type : y->type) {
-    case T_BOOL: case T_CHAR: return run(uint8_t{}, uint8_t{});
-    case T_INT: return run(int32_t{}, int32_t{});
-    case T_FLOAT: return run(double{}, double{});
-    case T_COMPLEX: return run(Complex{}, Complex{});
-    case T_BOX: return run(Value{}, Value{});
-    default: return false;
-    }
+    return byComparedType(x, y, run, [] { return false; });
 }
 
 }  // namespace

@@ -37,6 +37,15 @@ double realSqrt(double a) {
     return std::sqrt(a / 2 + a * std::sqrt(0.25));
 }
 
+// A monad whose real form serves arguments all real and non-negative; any other argument is
+// taken as complex, and a result whose imaginary parts are all negligible is demoted to floating.
+template <double (*real)(double), Complex (*complex)(Complex)>
+[[nodiscard]] Value realOrComplex(Value y) {
+    if (!numericMonadType(y, T_COMPLEX)) return nullptr;
+    if (realNonNegative(y)) return runMonad<double, double, double>(y, real);
+    return runComplexMonadDemoted(y, complex);
+}
+
 // x ^ n for an integer scalar n by repeated squaring in the types of x.
 Value integerPower(Value x, int64_t n) {
     TempScope scope;
@@ -93,22 +102,14 @@ Value power(Value x, Value y, Value) {
     return runComplexDyadDemoted(x, y, complexPower);
 }
 
-Value naturalLog(Value y, Value) {
-    if (!numericMonadType(y, T_COMPLEX)) return nullptr;
-    if (realNonNegative(y)) return runMonad<double, double, double>(y, realLog);
-    return runComplexMonadDemoted(y, complexLog);
-}
+Value naturalLog(Value y, Value) { return realOrComplex<realLog, complexLog>(y); }
 
 Value logarithm(Value x, Value y, Value self) {
     TempScope scope;
     return scope.keep(divide(naturalLog(y, self), naturalLog(x, self), self));
 }
 
-Value squareRoot(Value y, Value) {
-    if (!numericMonadType(y, T_COMPLEX)) return nullptr;
-    if (realNonNegative(y)) return runMonad<double, double, double>(y, realSqrt);
-    return runComplexMonadDemoted(y, complexSqrt);
-}
+Value squareRoot(Value y, Value) { return realOrComplex<realSqrt, complexSqrt>(y); }
 
 Value root(Value x, Value y, Value self) {
     TempScope scope;

@@ -10,6 +10,7 @@
 #include "functions/rank.h"
 #include "session/errors.h"
 #include "structural/cells.h"
+#include "structural/integer_argument.h"
 #include "structural/structural.h"
 
 namespace {
@@ -187,10 +188,8 @@ Value normalizeIndices(int32_t n, Value x) {
 
 Value selectCells(Value positions, Value y, int32_t k) {
     if (!positions || !y) return nullptr;
-    TempScope scope;
-    Value p = asIntegers(positions);
-    if (!p) return scope.keep(nullptr);
-    return scope.keep(gatherCells(intsOf(p), p->count, p->rank, shapeData(p), y, k));
+    return withIntegers(positions,
+                        [y, k](Value p) { return gatherCells(intsOf(p), p->count, p->rank, shapeData(p), y, k); });
 }
 
 Value from(Value x, Value y, Value self) {

@@ -7,6 +7,7 @@
 #include "functions/rank.h"
 #include "session/errors.h"
 #include "structural/cells.h"
+#include "structural/integer_argument.h"
 #include "structural/structural.h"
 
 namespace {
@@ -42,11 +43,10 @@ namespace {
 
 Value reshapeAtoms(Value shape, Value y) {
     if (!shape || !y) return nullptr;
-    TempScope scope;
-    Value lengths = asIntegers(shape);
-    if (!lengths) return scope.keep(nullptr);
-    if (lengths->count > MAX_RANK) return scope.keep(fail(E_LIMIT));
-    return scope.keep(reshapeTo(lengths->count, intsOf(lengths), y));
+    return withIntegers(shape, [y](Value lengths) {
+        if (lengths->count > MAX_RANK) return fail(E_LIMIT);
+        return reshapeTo(lengths->count, intsOf(lengths), y);
+    });
 }
 
 Value shapeOf(Value y, Value) {
@@ -57,16 +57,15 @@ Value shapeOf(Value y, Value) {
 
 Value reshape(Value x, Value y, Value self) {
     APPLY_DYAD_AT_RANK(x, y, self, 1, RANK_INFINITE, reshape);
-    TempScope scope;
-    Value lengths = asIntegers(x);
-    if (!lengths) return scope.keep(nullptr);
-    int32_t itemAxes = y->rank > 0 ? y->rank - 1 : 0;
-    int32_t rank = lengths->count + itemAxes;
-    if (rank > MAX_RANK) return scope.keep(fail(E_LIMIT));
-    int32_t shape[2 * MAX_RANK + 2];
-    std::memcpy(shape, intsOf(lengths), 4 * size_t(lengths->count));
-    std::memcpy(shape + lengths->count, shapeData(y) + 1, 4 * size_t(itemAxes));
-    return scope.keep(reshapeTo(rank, shape, y));
+    return withIntegers(x, [y](Value lengths) {
+        int32_t itemAxes = y->rank > 0 ? y->rank - 1 : 0;
+        int32_t rank = lengths->count + itemAxes;
+        if (rank > MAX_RANK) return fail(E_LIMIT);
+        int32_t shape[2 * MAX_RANK + 2];
+        std::memcpy(shape, intsOf(lengths), 4 * size_t(lengths->count));
+        std::memcpy(shape + lengths->count, shapeData(y) + 1, 4 * size_t(itemAxes));
+        return reshapeTo(rank, shape, y);
+    });
 }
 
 Value tally(Value y, Value) { return scalarInt(itemCount(y)); }

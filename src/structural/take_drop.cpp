@@ -7,6 +7,7 @@
 #include "functions/rank.h"
 #include "session/errors.h"
 #include "structural/cells.h"
+#include "structural/integer_argument.h"
 #include "structural/structural.h"
 
 namespace {
@@ -89,6 +90,13 @@ int32_t takeShape(Value y, int32_t n, int32_t* shape) {
     return z;
 }
 
+// Take or drop with the amounts x (a list, one per leading axis of y) converted to integers.
+template <Value (*byAxis)(int32_t n, const int32_t* amounts, Value y)>
+[[nodiscard]] Value byAmounts(Value x, Value y, Value self) {
+    APPLY_DYAD_AT_RANK(x, y, self, 1, RANK_INFINITE, byAmounts<byAxis>);
+    return withIntegers(x, [y](Value amounts) { return byAxis(amounts->count, intsOf(amounts), y); });
+}
+
 }  // namespace
 
 Value takeLeading(int32_t k, Value y) {
@@ -116,21 +124,8 @@ Value takeLeading(int32_t k, Value y) {
     return z;
 }
 
-Value take(Value x, Value y, Value self) {
-    APPLY_DYAD_AT_RANK(x, y, self, 1, RANK_INFINITE, take);
-    TempScope scope;
-    Value amounts = asIntegers(x);
-    if (!amounts) return scope.keep(nullptr);
-    return scope.keep(takeAmounts(amounts->count, intsOf(amounts), y));
-}
-
-Value drop(Value x, Value y, Value self) {
-    APPLY_DYAD_AT_RANK(x, y, self, 1, RANK_INFINITE, drop);
-    TempScope scope;
-    Value amounts = asIntegers(x);
-    if (!amounts) return scope.keep(nullptr);
-    return scope.keep(dropAmounts(amounts->count, intsOf(amounts), y));
-}
+Value take(Value x, Value y, Value self) { return byAmounts<takeAmounts>(x, y, self); }
+Value drop(Value x, Value y, Value self) { return byAmounts<dropAmounts>(x, y, self); }
 
 Value head(Value y, Value) { return itemAt(y, false); }
 Value tail(Value y, Value) { return itemAt(y, true); }

@@ -6,6 +6,7 @@
 #include "functions/rank.h"
 #include "session/errors.h"
 #include "structural/cells.h"
+#include "structural/integer_argument.h"
 #include "structural/structural.h"
 
 namespace {
@@ -105,21 +106,20 @@ bool nameAxes(Value axes, int32_t n, bool* used, int32_t* named, int32_t& count)
 
 Value generalTranspose(Value map, Value y) {
     if (!map || !y) return nullptr;
-    TempScope scope;
-    Value m = asIntegers(map);
-    if (!m) return scope.keep(nullptr);
-    if (m->count != y->rank) return scope.keep(fail(E_LENGTH));
-    bool covered[MAX_RANK + 1] = {};
-    int32_t largest = -1;
-    for (int32_t a = 0; a < m->count; ++a) {
-        int32_t j = intsOf(m)[a];
-        if (j < 0 || j >= y->rank) return scope.keep(fail(E_INDEX));
-        covered[j] = true;
-        largest = j > largest ? j : largest;
-    }
-    for (int32_t j = 0; j <= largest; ++j)
-        if (!covered[j]) return scope.keep(fail(E_INDEX));
-    return scope.keep(transposeByMap(intsOf(m), y));
+    return withIntegers(map, [y](Value m) {
+        if (m->count != y->rank) return fail(E_LENGTH);
+        bool covered[MAX_RANK + 1] = {};
+        int32_t largest = -1;
+        for (int32_t a = 0; a < m->count; ++a) {
+            int32_t j = intsOf(m)[a];
+            if (j < 0 || j >= y->rank) return fail(E_INDEX);
+            covered[j] = true;
+            largest = j > largest ? j : largest;
+        }
+        for (int32_t j = 0; j <= largest; ++j)
+            if (!covered[j]) return fail(E_INDEX);
+        return transposeByMap(intsOf(m), y);
+    });
 }
 
 Value transpose(Value y, Value) {

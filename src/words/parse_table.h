@@ -39,6 +39,15 @@ int matchRule(const Value* entries);
 // The rule index of assignment, whose action sets the no-display flag.
 constexpr int RULE_IS = 11;
 
+// Puts the entry made by the rule in place of the entries it consumed (first to last from p)
+// and moves the entries before them up behind it; p then indexes the top of the shorter stack.
+template <class Entry>
+void reduceStack(Entry* stack, int32_t& p, const ParseRule& rule, const Entry& made) {
+    stack[p + rule.last] = made;
+    for (int32_t i = rule.first - 1; i >= 0; --i) stack[p + rule.last - rule.first + i] = stack[p + i];
+    p += rule.last - rule.first;
+}
+
 namespace parse_masks {
 constexpr uint32_t EDGE = 0x3400, EDGE_AVN = 0x34ff, VERB = 0x40, NOUN = 0x3f, ADV = 0x80, CONJ = 0x100,
                    VN = 0x7f, OP = 0x180, CAVN = 0x1ff, NAME_NOUN = 0x23f, COPULA = 0x1000, LPAR = 0x400,

@@ -157,9 +157,7 @@ Value parseSentence(Value queue) {
             session.noDisplay = r == RULE_IS;
             Value result = rule.action(items + p, rule.first, rule.last);
             if (!result) return nullptr;
-            items[p + rule.last] = result;
-            for (int32_t i = rule.first - 1; i >= 0; --i) items[p + rule.last - rule.first + i] = items[p + i];
-            p += rule.last - rule.first;
+            reduceStack(items, p, rule, result);
             continue;
         }
         if (q > 0) {

@@ -27,35 +27,39 @@ bool sameName(Value a, Value b) {
 
 bool isTombstone(Value name) { return name == constants.mark; }
 
-// The slot binding the name, or -1. Stops at an empty slot, or after visiting every slot.
-int32_t findSlot(Value name, Value table) {
+// Walks the name's probe path, visiting each slot at most once, until visit(slot, stored name)
+// returns true.
+template <class Visit>
+void walkProbe(Value name, Value table, Visit visit) {
     int32_t capacity = table->count;
     ProbeStart probe = probeStart(name, capacity);
     SymbolEntry* entries = entriesOf(table);
     int32_t i = probe.slot;
     for (int32_t visited = 0; visited < capacity; ++visited) {
-        Value stored = entries[i].name;
-        if (!stored) return -1;
-        if (!isTombstone(stored) && sameName(stored, name)) return i;
+        if (visit(i, entries[i].name)) return;
         i -= probe.step;
         if (i < 0) i += capacity;
     }
-    return -1;
+}
+
+// The slot binding the name, or -1. Stops at an empty slot, or after visiting every slot.
+int32_t findSlot(Value name, Value table) {
+    int32_t slot = -1;
+    walkProbe(name, table, [&](int32_t i, Value stored) {
+        if (stored && !isTombstone(stored) && sameName(stored, name)) slot = i;
+        return !stored || slot >= 0;
+    });
+    return slot;
 }
 
 // The first empty or erased slot on the name's probe path, or -1 when the table is full.
 int32_t freeSlot(Value name, Value table) {
-    int32_t capacity = table->count;
-    ProbeStart probe = probeStart(name, capacity);
-    SymbolEntry* entries = entriesOf(table);
-    int32_t i = probe.slot;
-    for (int32_t visited = 0; visited < capacity; ++visited) {
-        Value stored = entries[i].name;
-        if (!stored || isTombstone(stored)) return i;
-        i -= probe.step;
-        if (i < 0) i += capacity;
-    }
-    return -1;
+    int32_t slot = -1;
+    walkProbe(name, table, [&](int32_t i, Value stored) {
+        if (!stored || isTombstone(stored)) slot = i;
+        return slot >= 0;
+    });
+    return slot;
 }
 
 // The lookup probe of an assignment, which also notes the first empty or erased slot it passes:
@@ -66,22 +70,16 @@ struct AssignmentProbe {
 };
 
 AssignmentProbe probeForAssignment(Value name, Value table) {
-    int32_t capacity = table->count;
-    ProbeStart probe = probeStart(name, capacity);
-    SymbolEntry* entries = entriesOf(table);
-    int32_t i = probe.slot, firstFree = -1;
-    for (int32_t visited = 0; visited < capacity; ++visited) {
-        Value stored = entries[i].name;
-        if (!stored) return {-1, firstFree >= 0 ? firstFree : i};
-        if (isTombstone(stored)) {
-            if (firstFree < 0) firstFree = i;
-        } else if (sameName(stored, name)) {
-            return {i, firstFree};
+    AssignmentProbe result{-1, -1};
+    walkProbe(name, table, [&](int32_t i, Value stored) {
+        if (!stored || isTombstone(stored)) {
+            if (result.firstFree < 0) result.firstFree = i;
+            return !stored;
         }
-        i -= probe.step;
-        if (i < 0) i += capacity;
-    }
-    return {-1, firstFree};
+        if (sameName(stored, name)) result.found = i;
+        return result.found >= 0;
+    });
+    return result;
 }
 
 // Erases the binding in the slot: the stored name and value are released and a tombstone left.

@@ -1,20 +1,8 @@
 #!/usr/bin/env bash
 # The console program: banner, prompt, end of input, Ctrl-D and the interrupt key.
 set -u
-quarn="$1"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work"
-failures=0
-
-check() {  # name, expected file, actual file
-    if ! cmp -s "$2" "$3"; then
-        echo "FAIL: $1"
-        echo "--- expected"; od -c "$2" | head -20
-        echo "--- actual"; od -c "$3" | head -20
-        failures=$((failures + 1))
-    fi
-}
+dump_lines=20
+. "$(dirname "${BASH_SOURCE[0]}")/lib/common.sh"
 
 # End of input before any character ends the session with status 0 after the banner and a prompt.
 "$quarn" < /dev/null > out.txt; status=$?
@@ -56,5 +44,4 @@ printf '%s\n$ %s\n' "$long" "$long" | "$quarn" > out.txt
 { printf 'Quarn 4.1\n\n   %0600d\n   600\n   ' 0; } > expected.txt
 check "long lines are taken whole" expected.txt out.txt
 
-if [ "$failures" -ne 0 ]; then echo "$failures console checks failed"; exit 1; fi
-echo "console checks passed"
+finish "console"

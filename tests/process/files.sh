@@ -2,20 +2,7 @@
 # Files through family 1 of m!:n: write, append, read, size, indexed read and write (which never
 # lengthens a file), erase, and the errors for bad names and missing files.
 set -u
-quarn="$1"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work"
-failures=0
-
-fail() { echo "FAIL: $1"; failures=$((failures + 1)); }
-check() {  # name, expected file, actual file
-    if ! cmp -s "$2" "$3"; then
-        fail "$1"
-        echo "--- expected"; od -c "$2" | head -30
-        echo "--- actual"; od -c "$3" | head -30
-    fi
-}
+. "$(dirname "${BASH_SOURCE[0]}")/lib/common.sh"
 
 cat > in.txt <<'QUARN'
 'hello' 1!:2 <'f.txt'
@@ -79,5 +66,4 @@ check "file services" expected.txt out.txt
 [ "$(cat d)" = "aXYdef" ] || fail "indexed write changed the file wrongly: $(cat d)"
 [ "$(wc -c < d)" -eq 6 ] || fail "indexed write changed the file's length"
 
-if [ "$failures" -ne 0 ]; then echo "$failures file checks failed"; exit 1; fi
-echo "file checks passed"
+finish "file"

@@ -3,22 +3,9 @@
 # file that is always deleted), 0!:1 runs a command whose output goes straight to the screen; a
 # non-zero exit status is "interface error".
 set -u
-quarn="$1"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work"
+. "$(dirname "${BASH_SOURCE[0]}")/lib/common.sh"
 mkdir tmp
 export TMPDIR="$work/tmp"
-failures=0
-
-fail() { echo "FAIL: $1"; failures=$((failures + 1)); }
-check() {  # name, expected file, actual file
-    if ! cmp -s "$2" "$3"; then
-        fail "$1"
-        echo "--- expected"; od -c "$2" | head -30
-        echo "--- actual"; od -c "$3" | head -30
-    fi
-}
 
 cat > in.txt <<'QUARN'
 0!:0 'printf captured'
@@ -49,5 +36,4 @@ check "host commands" expected.txt out.txt
 leftover=$(ls -A tmp)
 [ -z "$leftover" ] || fail "temporary files left behind: $leftover"
 
-if [ "$failures" -ne 0 ]; then echo "$failures host command checks failed"; exit 1; fi
-echo "host command checks passed"
+finish "host command"

@@ -2,20 +2,7 @@
 # Scripts run with 0!:2 and 0!:3: echo, display, dropped errors, nesting, the start-up script
 # profile.qs, logs with their 0-byte markers, the echo prefix, and ending the session from a script.
 set -u
-quarn="$1"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work"
-failures=0
-
-fail() { echo "FAIL: $1"; failures=$((failures + 1)); }
-check() {  # name, expected file, actual file
-    if ! cmp -s "$2" "$3"; then
-        fail "$1"
-        echo "--- expected"; od -c "$2" | head -30
-        echo "--- actual"; od -c "$3" | head -30
-    fi
-}
+. "$(dirname "${BASH_SOURCE[0]}")/lib/common.sh"
 banner() { printf 'Quarn 4.1\n\n'; }
 
 # A script run from the console: each line echoed and its result shown; assignments show nothing;
@@ -125,5 +112,4 @@ printf "(<'self.log') 0!:3 <'reads-log.qs'\n" | "$quarn" > out.txt
 { printf "'seen'\n\000seen\n(10!:0) 1!:1 <'self.log'\n\00038\n\n"; } > expected.txt
 check "a script reading its own log" expected.txt self.log
 
-if [ "$failures" -ne 0 ]; then echo "$failures script checks failed"; exit 1; fi
-echo "script checks passed"
+finish "script"

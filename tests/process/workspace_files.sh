@@ -4,20 +4,7 @@
 # file, replacing a saved value, a save of an undefined name that leaves the file alone, erasing
 # the last record and reusing its space, and files that are damaged or not workspace files.
 set -u
-quarn="$1"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work"
-failures=0
-
-fail() { echo "FAIL: $1"; failures=$((failures + 1)); }
-check() {  # name, expected file, actual file
-    if ! cmp -s "$2" "$3"; then
-        fail "$1"
-        echo "--- expected"; od -c "$2" | head -30
-        echo "--- actual"; od -c "$3" | head -30
-    fi
-}
+. "$(dirname "${BASH_SOURCE[0]}")/lib/common.sh"
 # Runs the lines given as arguments in a fresh session; what follows the banner goes to out.txt.
 run() {
     printf '%s\n' "$@" | "$quarn" > raw.txt
@@ -108,5 +95,4 @@ expect_output "files that are not workspace files" \
     '   domain error\n   domain error\n   domain error\n   rank error\n   length error\n   domain error\n   interface error\n   nonce error\n   interface error\n   nonce error\n   domain error\n   '
 [ -e none.qw ] && fail "a failed open made a file"
 
-if [ "$failures" -ne 0 ]; then echo "$failures workspace file checks failed"; exit 1; fi
-echo "workspace file checks passed"
+finish "workspace file"

@@ -6,6 +6,7 @@
 #include "arrays/constructors.h"
 #include "host/representations.h"
 #include "functions/primitives.h"
+#include "test_values.h"
 #include "workspace_environment.h"
 
 namespace {
@@ -26,13 +27,6 @@ std::vector<uint8_t> concat(std::initializer_list<std::vector<uint8_t>> parts) {
     return out;
 }
 
-Value boolList(std::initializer_list<uint8_t> bits) {
-    Value z = allocList(T_BOOL, int32_t(bits.size()));
-    int i = 0;
-    for (uint8_t b : bits) bytesOf(z)[i++] = b;
-    return z;
-}
-
 // A writable copy of an image, for tampering with its fields.
 Value imageCopy(const std::vector<uint8_t>& bytes) {
     return charList(int32_t(bytes.size()), reinterpret_cast<const char*>(bytes.data()));
@@ -49,7 +43,7 @@ void expectSameNoun(Value a, Value b) {
 }
 
 TEST_F(BinaryImage, BooleanListLayout) {
-    Value y = boolList({1, 0, 1});
+    Value y = bools({1, 0, 1});
     Value image = binaryImage(y);
     ASSERT_NE(image, nullptr);
     EXPECT_EQ(image->type, T_CHAR);
@@ -128,8 +122,8 @@ TEST_F(BinaryImage, BoxesAndFunctionsHaveTheirLogicalSizes) {
 TEST_F(BinaryImage, RoundTripsEveryNounTypeAndRank) {
     int32_t shape3[3] = {2, 1, 3};
     std::vector<Value> values = {
-        boolList({1, 0, 1}),
-        boolList({}),
+        bools({1, 0, 1}),
+        bools({}),
         scalarBool(true),
         charListFromC(""),
         scalarChar('q'),
@@ -152,7 +146,7 @@ TEST_F(BinaryImage, RoundTripsEveryNounTypeAndRank) {
 }
 
 TEST_F(BinaryImage, ChangedCountIsALengthError) {
-    std::vector<uint8_t> bytes = bytesOfImage(binaryImage(boolList({1, 0, 1})));
+    std::vector<uint8_t> bytes = bytesOfImage(binaryImage(bools({1, 0, 1})));
     bytes[8] = 4;
     EXPECT_EQ(fromBinaryImage(imageCopy(bytes)), nullptr);
     EXPECT_EQ(session.errorCode, E_LENGTH);
@@ -195,7 +189,7 @@ TEST_F(BinaryImage, ReadingChecksEachField) {
 
 TEST_F(BinaryImage, ShortLastWordReadsAsZeros) {
     // The length is compared in whole words, so dropping the NUL and padding is accepted.
-    std::vector<uint8_t> bytes = bytesOfImage(binaryImage(boolList({1, 0, 1})));
+    std::vector<uint8_t> bytes = bytesOfImage(binaryImage(bools({1, 0, 1})));
     bytes.resize(bytes.size() - 1);
     Value z = fromBinaryImage(imageCopy(bytes));
     ASSERT_NE(z, nullptr);
@@ -208,7 +202,7 @@ TEST_F(BinaryImage, ShortLastWordReadsAsZeros) {
 }
 
 TEST_F(BinaryImage, BooleanDataMustBeZeroOrOne) {
-    std::vector<uint8_t> bytes = bytesOfImage(binaryImage(boolList({1, 0, 1})));
+    std::vector<uint8_t> bytes = bytesOfImage(binaryImage(bools({1, 0, 1})));
     bytes[21] = 2;
     EXPECT_EQ(fromBinaryImage(imageCopy(bytes)), nullptr);
     EXPECT_EQ(session.errorCode, E_DOMAIN);

@@ -11,6 +11,7 @@
 #include "functions/primitives.h"
 #include "functions/trains.h"
 #include "session/errors.h"
+#include "test_values.h"
 #include "workspace_environment.h"
 
 namespace {
@@ -26,13 +27,6 @@ Value countingDyad(Value, Value y, Value) { callLog += 'u'; return copyArray(y);
 
 Value testVerb(MonadFn monad, DyadFn dyad, int32_t m = 127, int32_t l = 127, int32_t r = 127) {
     return makeFunction(0, T_VERB, monad, dyad, nullptr, nullptr, nullptr, m, l, r);
-}
-
-Value intList(std::initializer_list<int32_t> values, std::initializer_list<int32_t> shape) {
-    Value z = allocArray(T_INT, int32_t(values.size()), int32_t(shape.size()), shape.begin());
-    int32_t i = 0;
-    for (int32_t v : values) intsOf(z)[i++] = v;
-    return z;
 }
 
 class Operators : public WorkspaceTest {
@@ -63,7 +57,7 @@ TEST_F(Operators, NegativeRankIsStoredAsInfiniteButAppliedFromTheEnd) {
 
 TEST_F(Operators, RankOperandForms) {
     Value u = testVerb(rankMonad, nullptr);
-    Value two = conj(pid::RANK, u, intList({1, 2}, {2}));
+    Value two = conj(pid::RANK, u, ints({1, 2}, {2}));
     ASSERT_NE(two, nullptr);
     EXPECT_EQ(monadicRankOf(two), 2);
     EXPECT_EQ(leftRankOf(two), 1);
@@ -75,7 +69,7 @@ TEST_F(Operators, RankOperandForms) {
     ASSERT_EQ(g->type, T_FLOAT);
     EXPECT_EQ(floatsOf(g)[0], 1);
     EXPECT_EQ(floatsOf(g)[2], session.infinity);
-    EXPECT_EQ(conj(pid::RANK, u, intList({1, 2, 3, 4}, {4})), nullptr);
+    EXPECT_EQ(conj(pid::RANK, u, ints({1, 2, 3, 4}, {4})), nullptr);
     EXPECT_EQ(session.errorCode, E_LENGTH);
 }
 
@@ -152,13 +146,13 @@ TEST_F(Operators, InsertOfOneItemDoesNotCallTheVerb) {
     Value u = testVerb(nullptr, countingDyad);
     Value insert = adverb(pid::INSERT, u);
     ASSERT_NE(insert, nullptr);
-    Value one = intList({5}, {1});
+    Value one = ints({5}, {1});
     Value z = applyMonad(one, insert);
     ASSERT_NE(z, nullptr);
     EXPECT_EQ(z->rank, 0);
     EXPECT_EQ(intsOf(z)[0], 5);
     EXPECT_EQ(callLog, "");
-    ASSERT_NE(applyMonad(intList({1, 2, 3}, {3}), insert), nullptr);
+    ASSERT_NE(applyMonad(ints({1, 2, 3}, {3}), insert), nullptr);
     EXPECT_EQ(callLog, "uu");
 }
 
@@ -217,13 +211,6 @@ std::vector<int32_t> atomsOf(Value z) {
     return out;
 }
 
-Value list(std::initializer_list<int32_t> values) {
-    Value z = allocList(T_INT, int32_t(values.size()));
-    int32_t i = 0;
-    for (int32_t v : values) intsOf(z)[i++] = v;
-    return z;
-}
-
 using Atoms = std::vector<int32_t>;
 
 TEST_F(Operators, BondInverses) {
@@ -237,9 +224,9 @@ TEST_F(Operators, BondInverses) {
     EXPECT_EQ(atomsOf(applyMonad(scalarInt(5), inverseOf(compose(prim(pid::PLUS), scalarInt(3))))), Atoms{2});
     EXPECT_EQ(atomsOf(applyMonad(scalarInt(8), inverseOf(compose(scalarInt(2), prim(pid::TIMES))))), Atoms{4});
     Value rotate = compose(scalarInt(1), prim(pid::REVERSE));
-    EXPECT_EQ(atomsOf(applyMonad(list({1, 2, 3}), inverseOf(rotate))), (Atoms{3, 1, 2}));
-    Value prepend = compose(list({7, 8}), prim(pid::APPEND));
-    EXPECT_EQ(atomsOf(applyMonad(list({7, 8, 1, 2}), inverseOf(prepend))), (Atoms{1, 2}));
+    EXPECT_EQ(atomsOf(applyMonad(ints({1, 2, 3}), inverseOf(rotate))), (Atoms{3, 1, 2}));
+    Value prepend = compose(ints({7, 8}), prim(pid::APPEND));
+    EXPECT_EQ(atomsOf(applyMonad(ints({7, 8, 1, 2}), inverseOf(prepend))), (Atoms{1, 2}));
 }
 
 TEST_F(Operators, CompositionInverseRunsTheInversesInReverse) {
@@ -255,12 +242,12 @@ TEST_F(Operators, CompositionInverseRunsTheInversesInReverse) {
 TEST_F(Operators, LinearInverseOfAVerbWithoutARule) {
     Value negatedReverse = inverseOf(atop(prim(pid::MINUS), prim(pid::REVERSE)));
     ASSERT_NE(negatedReverse, nullptr);
-    EXPECT_EQ(atomsOf(applyMonad(list({3, 2, 1}), negatedReverse)), (Atoms{-1, -2, -3}));
+    EXPECT_EQ(atomsOf(applyMonad(ints({3, 2, 1}), negatedReverse)), (Atoms{-1, -2, -3}));
     Value triple = makeHook(prim(pid::PLUS), prim(pid::DOUBLE));  // y + +: y: no rule for hooks
     Value linear = inverseOf(triple);
     ASSERT_NE(linear, nullptr);
     EXPECT_EQ(idOf(linear), pid::OBVERSE);
-    EXPECT_EQ(atomsOf(applyMonad(list({3, 6}), linear)), (Atoms{1, 2}));
+    EXPECT_EQ(atomsOf(applyMonad(ints({3, 6}), linear)), (Atoms{1, 2}));
 }
 
 }  // namespace

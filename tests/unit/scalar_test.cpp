@@ -174,19 +174,20 @@ protected:
         session.comparisonTolerance = std::ldexp(1.0, -44);
         WorkspaceTest::TearDown();
     }
-    std::string applyDyadCase(const DyadCase& c) {
+    // The rendering of what compute() returns, made and rendered with no error pending before
+    // or after.
+    template <class Compute>
+    std::string renderedClean(Compute compute) {
         clearError();
-        Value z = dyads().at(c.verb)(make(c.x), make(c.y), nullptr);
-        std::string text = render(z);
+        std::string text = render(compute());
         clearError();
         return text;
     }
+    std::string applyDyadCase(const DyadCase& c) {
+        return renderedClean([&] { return dyads().at(c.verb)(make(c.x), make(c.y), nullptr); });
+    }
     std::string applyMonadCase(const MonadCase& c) {
-        clearError();
-        Value z = monads().at(c.verb)(make(c.y), nullptr);
-        std::string text = render(z);
-        clearError();
-        return text;
+        return renderedClean([&] { return monads().at(c.verb)(make(c.y), nullptr); });
     }
     void runDyads(const std::vector<DyadCase>& cases) {
         for (const DyadCase& c : cases)
@@ -241,11 +242,8 @@ TEST_F(Scalar, TolerantFloorAndCeiling) {
 }
 
 TEST_F(Scalar, IntegerArgument) {
-    auto limited = [](int32_t limit, const char* y) {
-        clearError();
-        std::string text = render(integerArgument(limit, make(y)));
-        clearError();
-        return text;
+    auto limited = [this](int32_t limit, const char* y) {
+        return renderedClean([&] { return integerArgument(limit, make(y)); });
     };
     EXPECT_EQ(limited(127, "f[]:1e9"), "i[]:127");
     EXPECT_EQ(limited(127, "f[]:_1e9"), "i[]:-127");
@@ -674,12 +672,7 @@ TEST_F(Scalar, DealIsAPartialShuffle) {
 }
 
 TEST_F(Scalar, SumItems) {
-    auto sum = [](const char* y) {
-        clearError();
-        std::string text = render(sumItems(make(y)));
-        clearError();
-        return text;
-    };
+    auto sum = [this](const char* y) { return renderedClean([&] { return sumItems(make(y)); }); };
     EXPECT_EQ(sum("b:1 0 1"), "i[]:2");
     EXPECT_EQ(sum("i:2147483647 1"), "f[]:2147483648");
     EXPECT_EQ(sum("f:1.5 2"), "f[]:3.5");

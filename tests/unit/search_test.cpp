@@ -14,20 +14,13 @@
 #include "functions/primitive_entries.h"
 #include "scalar/atomic.h"
 #include "structural/search_hash.h"
+#include "test_values.h"
 #include "workspace_environment.h"
 
 namespace {
 
 using Ints = std::vector<int32_t>;
 using Shape = std::vector<int32_t>;
-
-Value ints(std::initializer_list<int32_t> values, Shape shape = {}) {
-    int32_t n = int32_t(values.size());
-    Value z = allocArray(T_INT, n, shape.empty() ? 1 : int32_t(shape.size()), shape.empty() ? nullptr : shape.data());
-    int32_t i = 0;
-    for (int32_t v : values) intsOf(z)[i++] = v;
-    return z;
-}
 
 Value floats(const std::vector<double>& values, Shape shape = {}) {
     int32_t n = int32_t(values.size());
@@ -43,13 +36,6 @@ Value complexes(const std::vector<Complex>& values) {
 }
 
 Value chars(const char* text) { return charListFromC(text); }
-
-Value boxes(std::initializer_list<Value> contents) {
-    Value z = allocList(T_BOX, int32_t(contents.size()));
-    int32_t i = 0;
-    for (Value c : contents) boxesOf(z)[i++] = c;
-    return z;
-}
 
 Shape shapeOf(Value a) { return Shape(shapeData(a), shapeData(a) + a->rank); }
 

@@ -7,32 +7,15 @@
 #include "functions/primitive_entries.h"
 #include "functions/rank.h"
 #include "structural/structural.h"
+#include "test_values.h"
 #include "workspace_environment.h"
 #include <cstdio>
 
 namespace {
 
-Value ints(std::initializer_list<int32_t> values, std::initializer_list<int32_t> shape = {}) {
-    int32_t n = int32_t(values.size());
-    int32_t rank = shape.size() ? int32_t(shape.size()) : 1;
-    Value z = allocArray(T_INT, n, rank, shape.size() ? shape.begin() : nullptr);
-    int32_t i = 0;
-    for (int32_t v : values) intsOf(z)[i++] = v;
-    return z;
-}
-
 Value intScalar(int32_t v) { return scalarInt(v); }
 
 Value chars(const char* text) { return charListFromC(text); }
-
-Value boxes(std::initializer_list<Value> contents, std::initializer_list<int32_t> shape = {}) {
-    int32_t n = int32_t(contents.size());
-    int32_t rank = shape.size() ? int32_t(shape.size()) : 1;
-    Value z = allocArray(T_BOX, n, rank, shape.size() ? shape.begin() : nullptr);
-    int32_t i = 0;
-    for (Value c : contents) boxesOf(z)[i++] = c;
-    return z;
-}
 
 std::vector<int32_t> shapeVector(Value a) { return std::vector<int32_t>(shapeData(a), shapeData(a) + a->rank); }
 
