@@ -8,6 +8,8 @@ bool initialiseWorkspace();
 // Executes one line (NUL-terminated) as a sentence: the result, the mark value for an empty
 // line, or null with the error pending.
 [[nodiscard]] Value executeLine(const char* text);
+// The same for a line of n bytes, which may hold NUL characters: the whole line is the sentence.
+[[nodiscard]] Value executeLine(const char* bytes, int32_t n);
 // Forms the words of n bytes and parses them, without touching the error code or the
 // temporaries: the part of executeLine that scripts share, since they run inside a sentence.
 [[nodiscard]] Value evaluateSentence(int32_t n, const char* bytes);

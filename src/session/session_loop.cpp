@@ -30,11 +30,13 @@ bool readLine(FILE* stream, std::string& line) {
 
 }  // namespace
 
-Value executeLine(const char* text) {
+Value executeLine(const char* text) { return executeLine(text, int32_t(std::strlen(text))); }
+
+Value executeLine(const char* bytes, int32_t n) {
     clearError();
     counters.sentenceHighWater = counters.bytesInUse;
     releaseTo(session.sessionBaseMark);
-    return evaluateSentence(int32_t(std::strlen(text)), text);
+    return evaluateSentence(n, bytes);
 }
 
 Value evaluateSentence(int32_t n, const char* bytes) {
@@ -81,7 +83,7 @@ int runSession() {
         bool got = readLine(stdin, line);
         if (session.quitRequestCount != 0 || !got) break;
         if (!line.empty() && line.back() == kCtrlD) break;
-        Value result = executeLine(line.c_str());
+        Value result = executeLine(line.data(), int32_t(line.size()));
         reportOutcome(result);
         flushOutput();
         if (session.quitRequestCount != 0) break;

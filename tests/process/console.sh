@@ -44,4 +44,9 @@ printf '%s\n$ %s\n' "$long" "$long" | "$quarn" > out.txt
 { printf 'Quarn 4.1\n\n   %0600d\n   600\n   ' 0; } > expected.txt
 check "long lines are taken whole" expected.txt out.txt
 
+# A NUL character inside a line is part of the line, not its end.
+printf "'a\000b'\n# 'a\000b'\n" | "$quarn" > out.txt
+printf 'Quarn 4.1\n\n   a\000b\n   3\n   ' > expected.txt
+check "a NUL inside a line" expected.txt out.txt
+
 finish "console"
