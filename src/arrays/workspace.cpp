@@ -227,16 +227,6 @@ Value keepResult(Value x, int32_t mark) {
     return pushTemporary(x);
 }
 
-void keepResults3(Value a, Value b, Value c, int32_t mark) {
-    retain(a);
-    retain(b);
-    retain(c);
-    releaseTo(mark);
-    pushTemporary(a);
-    pushTemporary(b);
-    pushTemporary(c);
-}
-
 void copyElements(uint32_t type, int32_t n, void* dst, const void* src) {
     if (n > 0) std::memmove(dst, src, size_t(n) * storedElementSize(type));
 }

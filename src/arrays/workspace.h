@@ -42,7 +42,6 @@ Value pushTemporary(Value x);
 int32_t tempMark();
 int32_t releaseTo(int32_t mark);
 Value keepResult(Value x, int32_t mark);
-void keepResults3(Value a, Value b, Value c, int32_t mark);
 
 template <typename F>
 inline void forEachChild(Value x, F&& callback);

@@ -18,7 +18,5 @@ Value makeFunction(uint8_t id, uint32_t type, MonadFn monad, DyadFn dyad, Value 
     return fn;
 }
 
-Value dyadOnly(DyadFn dyad) { return makeFunction(0, T_VERB, nullptr, dyad, nullptr, nullptr, nullptr, 0, 127, 127); }
-
 Value valenceErrorMonad(Value, Value) { return fail(E_DOMAIN); }
 Value valenceErrorDyad(Value, Value, Value) { return fail(E_DOMAIN); }

@@ -21,8 +21,5 @@ inline int32_t leftRankOf(Value fn) { return bodyOf(fn)->leftRank; }
 inline int32_t rightRankOf(Value fn) { return bodyOf(fn)->rightRank; }
 inline uint8_t idOf(Value fn) { return bodyOf(fn)->id; }
 
-// An anonymous verb (id 0) with only the given dyad, ranks 0 127 127.
-[[nodiscard]] Value dyadOnly(DyadFn dyad);
-
 Value valenceErrorMonad(Value y, Value self);
 Value valenceErrorDyad(Value x, Value y, Value self);
