@@ -188,6 +188,12 @@ Value fromMatrix(const Matrix<T>& m, uint32_t type) {
     return z;
 }
 
+// Calls f with a value of the element type the matrix routines work in for arrays of this type.
+template <class F>
+Value byElementType(uint32_t type, F&& f) {
+    return type == T_COMPLEX ? f(Complex{}) : f(0.0);
+}
+
 // The argument as a floating or complex matrix; a list or scalar is one column.
 Value numericMatrixArgument(Value y) {
     if (y->rank > 2) return fail(E_RANK);
@@ -253,7 +259,7 @@ Value floatingInnerProduct(Value x, Value y) {
     uint32_t type = (x->type == T_COMPLEX || y->type == T_COMPLEX) ? T_COMPLEX : T_FLOAT;
     Value fx = convertOrDomain(type, x), fy = convertOrDomain(type, y);
     if (!fx || !fy) return nullptr;
-    return type == T_COMPLEX ? innerProduct<Complex>(fx, fy, type) : innerProduct<double>(fx, fy, type);
+    return byElementType(type, [&](auto tag) { return innerProduct<decltype(tag)>(fx, fy, type); });
 }
 
 }  // namespace
@@ -263,7 +269,7 @@ Value matrixInverse(Value y, Value self) {
     TempScope scope;
     Value m = numericMatrixArgument(y);
     if (!m) return nullptr;
-    Value z = m->type == T_COMPLEX ? inverseOf<Complex>(m, y) : inverseOf<double>(m, y);
+    Value z = byElementType(m->type, [&](auto tag) { return inverseOf<decltype(tag)>(m, y); });
     return scope.keep(z);
 }
 
@@ -289,7 +295,7 @@ Value qrDecompose(Value y) {
         boxesOf(pair)[1] = fromMatrix(qr.r, m->type);
         return errorPending() ? nullptr : pair;
     };
-    Value z = m->type == T_COMPLEX ? build(Complex{}) : build(0.0);
+    Value z = byElementType(m->type, build);
     return scope.keep(z);
 }
 
@@ -303,7 +309,7 @@ Value triangularInverse(Value r) {
         if (!invertTriangular(toMatrix<T>(m), inverse)) return nullptr;
         return fromMatrix(inverse, m->type);
     };
-    Value z = m->type == T_COMPLEX ? build(Complex{}) : build(0.0);
+    Value z = byElementType(m->type, build);
     return scope.keep(z);
 }
 
