@@ -4,12 +4,12 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/setup.sh
-jobs=$(nproc)
+jobs=${QUARN_JOBS:-$(nproc)}   # QUARN_JOBS caps build and test parallelism
 
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-ninja -C build/release
+ninja -C build/release -j "$jobs"
 (cd build/release && ctest --output-on-failure -j "$jobs")
 
 cmake -S . -B build/sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUARN_SANITIZE=ON >/dev/null
-ninja -C build/sanitize
+ninja -C build/sanitize -j "$jobs"
 (cd build/sanitize && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j "$jobs")
