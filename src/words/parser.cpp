@@ -146,10 +146,11 @@ bool enterRecursion() {
 
 void leaveRecursion() { --session.recursionDepth; }
 
-Value parseSentence(Value queue) {
+Value parseSentence(Value queue) { return parseWords(boxesOf(queue), queue->count); }
+
+Value parseWords(Value* items, int32_t count) {
     session.noDisplay = false;
-    Value* items = boxesOf(queue);
-    int32_t p = queue->count - 4, q = p;
+    int32_t p = count - 4, q = p;
     while (q >= 0) {
         int r = firstMatchingRule(items + p);
         if (r >= 0) {

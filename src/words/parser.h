@@ -4,6 +4,8 @@
 
 // Reduces a word queue (consumed in place) to one value: a noun, a function, or the mark value.
 [[nodiscard]] Value parseSentence(Value queue);
+// The same for a queue of count words held anywhere; the words are overwritten as they are reduced.
+[[nodiscard]] Value parseWords(Value* words, int32_t count);
 
 constexpr int32_t MAX_RECURSION_DEPTH = 511;
 // Raises the recursion depth for one more nested application; false (with "limit error") at the limit.

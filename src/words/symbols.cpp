@@ -82,10 +82,34 @@ AssignmentProbe probeForAssignment(Value name, Value table) {
     return result;
 }
 
+// The functions that name references are applying, innermost last. An application holds its
+// function against a reassignment or erasure of the name, but retaining a function walks its whole
+// definition; so the table's own count is handed over only when that actually happens: the
+// outermost application of the value that holds no handed-over count yet takes it instead of the
+// release, and settles it when it ends, exactly as a hold of its own would have been settled.
+struct Application {
+    Value function;
+    bool holdsTableCount;
+};
+Application applications[MAX_RECURSION_DEPTH + 1];
+int32_t applicationCount = 0;
+
+// True when an application took over the count that a table was about to release.
+bool handOverToApplication(Value v) {
+    if (!v || !isFunction(v)) return false;
+    for (int32_t i = 0; i < applicationCount; ++i) {
+        if (applications[i].function == v && !applications[i].holdsTableCount) {
+            applications[i].holdsTableCount = true;
+            return true;
+        }
+    }
+    return false;
+}
+
 // Erases the binding in the slot: the stored name and value are released and a tombstone left.
 void eraseSlot(SymbolEntry& entry) {
     release(entry.name);
-    release(entry.value);
+    if (!handOverToApplication(entry.value)) release(entry.value);
     entry.name = constants.mark;
     entry.value = nullptr;
 }
@@ -103,38 +127,33 @@ Value referencedValue(Value self) {
     return v;
 }
 
-// The function a name holds is held for the length of its application, since the application
-// may reassign or erase that very name. Afterwards, if the name no longer holds it, the hold is
-// handed to the temporaries stack rather than dropped, because the result may share its parts.
-void releaseAfterApplication(Value v, Value result) {
-    if (v->refCount > 1 || !result || errorPending()) release(v);
-    else (void)pushTemporary(v);
+// The function a name holds stays alive for the length of its application, since the application
+// may reassign or erase that very name (see Application above). Afterwards, if the name no longer
+// holds it, the count handed over goes to the temporaries stack rather than being dropped, because
+// the result may share its parts.
+template <class Apply>
+Value applyReferenced(Value self, Apply apply) {
+    Value v = referencedValue(self);
+    if (!v || !enterRecursion()) return nullptr;
+    applications[applicationCount++] = {v, false};
+    Value savedSelf = session.selfFunction;
+    session.selfFunction = v;
+    Value z = apply(v);
+    session.selfFunction = savedSelf;
+    leaveRecursion();
+    if (applications[--applicationCount].holdsTableCount) {
+        if (v->refCount > 1 || !z || errorPending()) release(v);
+        else (void)pushTemporary(v);
+    }
+    return z;
 }
 
 Value nameReferenceMonad(Value y, Value self) {
-    Value v = referencedValue(self);
-    if (!v || !enterRecursion()) return nullptr;
-    retain(v);
-    Value savedSelf = session.selfFunction;
-    session.selfFunction = v;
-    Value z = applyMonad(y, v);
-    session.selfFunction = savedSelf;
-    leaveRecursion();
-    releaseAfterApplication(v, z);
-    return z;
+    return applyReferenced(self, [&](Value v) { return applyMonad(y, v); });
 }
 
 Value nameReferenceDyad(Value x, Value y, Value self) {
-    Value v = referencedValue(self);
-    if (!v || !enterRecursion()) return nullptr;
-    retain(v);
-    Value savedSelf = session.selfFunction;
-    session.selfFunction = v;
-    Value z = applyDyad(x, y, v);
-    session.selfFunction = savedSelf;
-    leaveRecursion();
-    releaseAfterApplication(v, z);
-    return z;
+    return applyReferenced(self, [&](Value v) { return applyDyad(x, y, v); });
 }
 
 // The text of y with leading and trailing blanks removed.
@@ -278,8 +297,20 @@ Value nameFromText(Value y) {
     return scope.keep(text);
 }
 
+// A name word made by word formation is a valid name already, and (unless it is two characters
+// ending in a colon, which may spell a primitive) is its own trimmed text: it is looked up as it is.
+bool isFormedName(Value name) {
+    return name->type == T_NAME && !(name->count == 2 && charsOf(name)[1] == ':');
+}
+
+// The text nameFromText gives for a formed name: one character as a scalar, else a list.
+Value formedNameText(Value name) {
+    return name->count == 1 ? scalarChar(bytesOf(name)[0]) : charList(name->count, charsOf(name));
+}
+
 Value nameReference(Value name) {
-    Value text = nameFromText(name);
+    bool formed = isFormedName(name);
+    Value text = formed ? name : nameFromText(name);
     if (!text) return nullptr;
     Value v = lookupName(text);
     if (!v) v = primitiveValue(0xe0);
@@ -287,6 +318,7 @@ Value nameReference(Value name) {
     // A noun is pushed by reference, registered so that it outlives a reassignment of its name
     // later in the same sentence: (a =: 5) + a adds the old a.
     if (isNoun(v)) return pushTemporary(retain(v));
+    if (formed && !(text = formedNameText(name))) return nullptr;
     FunctionBody* body = bodyOf(v);
     return makeFunction('~', v->type, nameReferenceMonad, nameReferenceDyad, text, nullptr, nullptr,
                         body->monadRank, body->leftRank, body->rightRank);
