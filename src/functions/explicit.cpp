@@ -265,14 +265,15 @@ Value runExplicit(Value x, Value y, Value self) {
     Value queues = parts[dyadic ? DYAD_QUEUES : MONAD_QUEUES];
     Value labels = parts[dyadic ? DYAD_LABELS : MONAD_LABELS];
     if (queues->count == 0) return fail(E_DOMAIN);
-    Value table = retain(newSymbolTable(LOCAL_TABLE_SIZE));
+    // The table is owned by its registration above entryMark; its bindings are dropped below.
+    Value table = newSymbolTable(LOCAL_TABLE_SIZE);
     if (!table) return nullptr;
     Value savedLocal = session.localTable;
     session.localTable = table;
     Value z = bindLocals(x, y, labels, queues->count, table) ? runLines(queues, table) : nullptr;
     if (z && self->type != T_VERB) z = resolveLocals(z, table, 0);
     if (z) z = deepCopy(z);
-    release(table);
+    releaseBindings(table);
     session.localTable = savedLocal;
     session.noDisplay = false;
     return keepResult(z, entryMark);

@@ -15,14 +15,32 @@
 
 namespace {
 
-bool sameName(Value a, Value b) {
+inline bool sameName(Value a, Value b) {
     if (a->count != b->count) return false;
-    // Most names are a letter or two: compared here rather than by a library call.
-    if (a->count <= 2) {
+    // Most names are a few letters: compared here rather than by a library call.
+    if (a->count <= 4) {
         const char *p = charsOf(a), *q = charsOf(b);
-        return a->count == 0 || (p[0] == q[0] && (a->count == 1 || p[1] == q[1]));
+        for (int32_t i = 0; i < a->count; ++i)
+            if (p[i] != q[i]) return false;
+        return true;
     }
     return std::memcmp(dataOf(a), dataOf(b), size_t(a->count)) == 0;
+}
+
+// The probe start for a capacity known here, so that the remainders are computed without division.
+template <int32_t Capacity>
+inline ProbeStart probeStartIn(int32_t h) {
+    return {h % Capacity, h % (Capacity - 2) + 1};
+}
+
+inline ProbeStart probeStartOf(Value name, int32_t capacity) {
+    const uint8_t* s = bytesOf(name);
+    int32_t a = s[0];
+    int32_t z = name->count > 0 ? int8_t(s[name->count - 1]) : 0;
+    int32_t h = 256 * a + z;
+    if (capacity == LOCAL_TABLE_SIZE) return probeStartIn<LOCAL_TABLE_SIZE>(h);
+    if (capacity == GLOBAL_TABLE_SIZE) return probeStartIn<GLOBAL_TABLE_SIZE>(h);
+    return {h % capacity, h % (capacity - 2) + 1};
 }
 
 bool isTombstone(Value name) { return name == constants.mark; }
@@ -32,7 +50,7 @@ bool isTombstone(Value name) { return name == constants.mark; }
 template <class Visit>
 void walkProbe(Value name, Value table, Visit visit) {
     int32_t capacity = table->count;
-    ProbeStart probe = probeStart(name, capacity);
+    ProbeStart probe = probeStartOf(name, capacity);
     SymbolEntry* entries = entriesOf(table);
     int32_t i = probe.slot;
     for (int32_t visited = 0; visited < capacity; ++visited) {
@@ -203,30 +221,52 @@ constexpr uint32_t kClassMasks[6] = {0, 0, NOUN_MASK, T_VERB, T_ADVERB, T_CONJ};
 
 }  // namespace
 
+ProbeStart probeStart(Value name, int32_t capacity) { return probeStartOf(name, capacity); }
+
+Value newSymbolTable(int32_t capacity) { return allocList(T_SYMTAB, capacity); }
+
+void releaseBindings(Value table) {
+    SymbolEntry* entries = entriesOf(table);
+    for (int32_t i = 0; i < table->count; ++i) {
+        SymbolEntry& entry = entries[i];
+        if (entry.name) release(entry.name);
+        if (entry.value) release(entry.value);
+        entry = {nullptr, nullptr};
+    }
+}
+
 namespace {
 
-// The probe start for a capacity known here, so that the remainders are computed without division.
-template <int32_t Capacity>
-ProbeStart probeStartIn(int32_t h) {
-    return {h % Capacity, h % (Capacity - 2) + 1};
+// The slot where a name block was last found in a table. A table binds a name in one slot at
+// most, so a remembered slot that still holds an equal name is the binding, whatever has been
+// assigned, erased or rebuilt since: every hit is checked, and nothing needs invalidating.
+struct RememberedSlot {
+    Value name;
+    Value table;
+    int32_t slot;
+};
+constexpr size_t kRememberedSlots = 256;
+RememberedSlot rememberedSlots[kRememberedSlots];
+
+inline RememberedSlot& rememberedSlotOf(Value name) {
+    return rememberedSlots[(reinterpret_cast<uintptr_t>(name) >> 4) % kRememberedSlots];
 }
 
 }  // namespace
 
-ProbeStart probeStart(Value name, int32_t capacity) {
-    const uint8_t* s = bytesOf(name);
-    int32_t a = s[0];
-    int32_t z = name->count > 0 ? int8_t(s[name->count - 1]) : 0;
-    int32_t h = 256 * a + z;
-    if (capacity == LOCAL_TABLE_SIZE) return probeStartIn<LOCAL_TABLE_SIZE>(h);
-    if (capacity == GLOBAL_TABLE_SIZE) return probeStartIn<GLOBAL_TABLE_SIZE>(h);
-    return {h % capacity, h % (capacity - 2) + 1};
+int32_t bindingSlot(Value name, Value table) {
+    RememberedSlot& remembered = rememberedSlotOf(name);
+    if (remembered.name == name && remembered.table == table && remembered.slot < table->count) {
+        Value stored = entriesOf(table)[remembered.slot].name;
+        if (stored && !isTombstone(stored) && sameName(stored, name)) return remembered.slot;
+    }
+    int32_t slot = findSlot(name, table);
+    if (slot >= 0) remembered = {name, table, slot};
+    return slot;
 }
 
-Value newSymbolTable(int32_t capacity) { return allocList(T_SYMTAB, capacity); }
-
 Value lookupIn(Value name, Value table) {
-    int32_t slot = findSlot(name, table);
+    int32_t slot = bindingSlot(name, table);
     return slot < 0 ? nullptr : entriesOf(table)[slot].value;
 }
 
