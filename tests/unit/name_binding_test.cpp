@@ -21,6 +21,14 @@ Workspace workspaceNow() {
     return {counters.bytesInUse, liveBlockCount()};
 }
 
+// After the sentences: the same bytes in use and the same live blocks as before them.
+void expectWorkspaceAsBefore(const Workspace& before) {
+    Workspace after = workspaceNow();
+    EXPECT_EQ(after.bytes, before.bytes);
+    EXPECT_EQ(after.blocks, before.blocks);
+    clearError();
+}
+
 int32_t intResult(const char* sentence) {
     Value z = executeLine(sentence);
     EXPECT_NE(z, nullptr) << sentence;
@@ -54,10 +62,7 @@ TEST(NamedApplication, OutlivesItsNameAndIsFreedOnce) {
         EXPECT_EQ(session.recursionDepth, 0) << c.apply;
     }
     (void)executeLine("4!:55 ;: 'selfswap again'");
-    Workspace after = workspaceNow();
-    EXPECT_EQ(after.bytes, before.bytes);
-    EXPECT_EQ(after.blocks, before.blocks);
-    clearError();
+    expectWorkspaceAsBefore(before);
 }
 
 // A verb that returns a function it held only through its erased name still gives a working result.
@@ -65,10 +70,7 @@ TEST(NamedApplication, ErasedAdverbStillGivesItsDerivedVerb) {
     Workspace before = workspaceNow();
     ASSERT_NE(executeLine("selfadv =: ('e =. 4!:55 <''selfadv''' ; 'x. /') : 1"), nullptr);
     EXPECT_EQ(intResult("+ selfadv 1 2 3"), 6);
-    Workspace after = workspaceNow();
-    EXPECT_EQ(after.bytes, before.bytes);
-    EXPECT_EQ(after.blocks, before.blocks);
-    clearError();
+    expectWorkspaceAsBefore(before);
 }
 
 // The remembered slot of a name block is only a first guess: erasing the binding, rebinding the
