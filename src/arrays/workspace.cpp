@@ -19,6 +19,7 @@ struct TypeSizes {
     uint8_t logical;
     uint8_t stored;
     uint8_t extra;
+    uint8_t prefix;  // the ownership word before the header of a block that holds references
 };
 
 constexpr int kTypeBits = 32;
@@ -26,14 +27,14 @@ constexpr int kTypeBits = 32;
 constexpr TypeSizes typeSizesOfBit(int bit) {
     uint32_t type = uint32_t(1) << bit;
     switch (type) {
-    case T_BOOL: case T_CHAR: case T_NAME: return {1, 1, 1};
-    case T_INT: case T_LPAR: case T_RPAR: case T_COPULA: case T_MARK: return {4, 4, 0};
-    case T_BOX: return {4, uint8_t(sizeof(Value)), 0};
-    case T_FLOAT: return {8, 8, 0};
-    case T_SYMTAB: return {8, uint8_t(sizeof(SymbolEntry)), 0};
-    case T_COMPLEX: return {16, 16, 0};
-    case T_VERB: case T_ADVERB: case T_CONJ: return {33, 64, 0};
-    default: return {0, 0, 0};
+    case T_BOOL: case T_CHAR: case T_NAME: return {1, 1, 1, 0};
+    case T_INT: case T_LPAR: case T_RPAR: case T_COPULA: case T_MARK: return {4, 4, 0, 0};
+    case T_BOX: return {4, uint8_t(sizeof(Value)), 0, CONTAINER_PREFIX_BYTES};
+    case T_FLOAT: return {8, 8, 0, 0};
+    case T_SYMTAB: return {8, uint8_t(sizeof(SymbolEntry)), 0, CONTAINER_PREFIX_BYTES};
+    case T_COMPLEX: return {16, 16, 0, 0};
+    case T_VERB: case T_ADVERB: case T_CONJ: return {33, 64, 0, CONTAINER_PREFIX_BYTES};
+    default: return {0, 0, 0, 0};
     }
 }
 
@@ -60,9 +61,10 @@ inline const TypeSizes* sizesOf(uint32_t type) {
     return (type & (type - 1)) == 0 && sizes.logical ? &sizes : nullptr;
 }
 
+// The whole host block: the ownership word (for blocks that hold references), header, shape, data.
 size_t physicalBytesOf(const TypeSizes& sizes, int32_t count, int32_t rank) {
     size_t bytes = dataOffset(rank) + size_t(count) * sizes.stored + sizes.extra;
-    return (bytes + 7) & ~size_t(7);
+    return sizes.prefix + ((bytes + 7) & ~size_t(7));
 }
 
 int32_t logicalBytesOf(int32_t logicalSize, int32_t extra, int32_t count, int32_t rank) {
@@ -75,8 +77,13 @@ int32_t logicalBytesOf(int32_t logicalSize, int32_t extra, int32_t count, int32_
 size_t physicalBytes(uint32_t type, int32_t count, int32_t rank) {
     size_t extra = (type & NUL_TERMINATED_MASK) ? 1 : 0;
     size_t bytes = dataOffset(rank) + size_t(count) * storedElementSize(type) + extra;
-    return (bytes + 7) & ~size_t(7);
+    size_t prefix = (type & REFERENCE_MASK) ? CONTAINER_PREFIX_BYTES : 0;
+    return prefix + ((bytes + 7) & ~size_t(7));
 }
+
+// The header of a block within its host block, and back.
+inline Value headerIn(void* hostBlock, size_t prefix) { return reinterpret_cast<Value>(static_cast<char*>(hostBlock) + prefix); }
+inline void* hostBlockOf(Value x, size_t prefix) { return reinterpret_cast<char*>(x) - prefix; }
 
 // The total never decreases: once it has counted 2^31 − 1 bytes it stays there, rather than
 // wrapping round to a negative figure in a long session.
@@ -91,7 +98,13 @@ void countAllocation(int32_t bytes) {
 inline void freeValue(Value x) {
     const TypeSizes& sizes = sizesOfLowestBit(x->type);
     counters.bytesInUse -= logicalBytesOf(sizes.logical, sizes.extra, x->count, x->rank);
-    returnBlock(x, physicalBytesOf(sizes, x->count, x->rank));
+    returnBlock(hostBlockOf(x, sizes.prefix), physicalBytesOf(sizes, x->count, x->rank));
+}
+
+// Frees x, first releasing what it holds if it owns its contents.
+void freeWithContents(Value x) {
+    if ((x->type & REFERENCE_MASK) && ownsContents(x)) forEachChild(x, [](Value child) { release(child); });
+    freeValue(x);
 }
 
 // The temporaries stack: a chain of 2000-slot box blocks, slot 0 linking to the previous block.
@@ -103,11 +116,14 @@ int32_t stackBase = -kStackSlots;
 [[gnu::noinline]] bool newStackBlock() {
     if (errorPending()) return false;
     size_t bytes = physicalBytes(T_BOX, kStackSlots, 1);
-    Value block = static_cast<Value>(allocateBlock(bytes));
-    if (!block) {
+    void* host = allocateBlock(bytes);
+    if (!host) {
         signalError(E_WS_FULL);
         return false;
     }
+    // A stack block owns nothing: each registration is popped on its own.
+    Value block = headerIn(host, CONTAINER_PREFIX_BYTES);
+    ownershipWord(block) = 0;
     countAllocation(arrayBytes(T_BOX, kStackSlots, 1));
     block->type = T_BOX;
     block->refCount = 1;
@@ -159,10 +175,15 @@ Value allocArray(uint32_t type, int32_t count, int32_t rank, const int32_t* shap
     if (bytes > MAX_BLOCK_BYTES) return fail(E_LIMIT);
     if (session.errorCode != 0) return nullptr;
     size_t physical = sizes ? physicalBytesOf(*sizes, count, rank) : physicalBytes(type, count, rank);
-    Value block = static_cast<Value>(takeBlock(physical));
-    if (!block) return fail(E_WS_FULL);
+    void* host = takeBlock(physical);
+    if (!host) return fail(E_WS_FULL);
     countAllocation(bytes);
-    if (type & REFERENCE_MASK) std::memset(block, 0, physical);
+    Value block = headerIn(host, (type & REFERENCE_MASK) ? CONTAINER_PREFIX_BYTES : 0);
+    // A fresh container borrows what it is given; a symbol table owns its bindings from the start.
+    if (type & REFERENCE_MASK) {
+        std::memset(host, 0, physical);
+        ownershipWord(block) = type == T_SYMTAB;
+    }
     block->refCount = 1;
     block->count = count;
     block->rank = rank;
@@ -181,28 +202,24 @@ Value allocArray(uint32_t type, int32_t count, int32_t rank, const int32_t* shap
     return block;
 }
 
-Value retainWithContents(Value x) {
-    if (!x) return nullptr;
+void adoptContents(Value x) {
     forEachChild(x, [](Value child) { retain(child); });
-    ++x->refCount;
-    return x;
+    ownershipWord(x) = 1;
 }
 
-bool releaseWithContents(Value x) {
-    if (!x) return false;
-    forEachChild(x, [](Value child) { release(child); });
-    if (--x->refCount == 0) {
-        freeValue(x);
-        return true;
+void freeReleased(Value x) { freeWithContents(x); }
+
+Value refillableCell(Value cell) {
+    if (cell->refCount > 1) return allocArray(cell->type, cell->count, cell->rank, shapeData(cell));
+    if ((cell->type & REFERENCE_MASK) && ownsContents(cell)) {
+        forEachChild(cell, [](Value child) { release(child); });
+        ownershipWord(cell) = 0;
     }
-    return false;
+    return cell;
 }
 
 Value pushTemporary(Value x) {
     if (!x) return nullptr;
-    bool ok = true;
-    forEachChild(x, [&ok](Value child) { ok = ok && pushTemporary(child); });
-    if (!ok) return nullptr;
     return registerBlock(x);
 }
 
@@ -215,7 +232,7 @@ int32_t releaseTo(int32_t mark) {
             continue;
         }
         Value e = stackSlots[--stackUsed];
-        if (e && --e->refCount == 0) freeValue(e);
+        if (e && --e->refCount == 0) freeWithContents(e);
     }
     return mark;
 }

@@ -19,25 +19,37 @@ extern WorkspaceCounters counters;
 [[nodiscard]] inline Value allocList(uint32_t type, int32_t count) { return allocArray(type, count, 1, nullptr); }
 [[nodiscard]] inline Value allocScalar(uint32_t type) { return allocArray(type, 1, 0, nullptr); }
 
-Value retainWithContents(Value x);
-bool releaseWithContents(Value x);
-// A value that holds no references, and survives a release, is counted here without a call.
+// Reference counts. A fresh box or function value borrows its contents: they are kept alive by
+// their own registrations on the temporaries stack, as long as the container is. The first time
+// the container is retained (kept past a mark, stored in a name, a box or a function) it adopts
+// them, retaining each once, and from then on holds one count per direct reference: retaining or
+// releasing it never walks it, and freeing it releases what it holds. So a value shared along
+// many paths costs one count per holder, never one per path. Symbol tables own their bindings
+// from the start. Whether a container owns its contents is a word kept before its header.
+constexpr int32_t CONTAINER_PREFIX_BYTES = 8;
+inline uint32_t& ownershipWord(Value x) { return reinterpret_cast<uint32_t*>(x)[-2]; }
+inline bool ownsContents(Value x) { return ownershipWord(x) != 0; }
+void adoptContents(Value x);
+void freeReleased(Value x);
+
 inline Value retain(Value x) {
-    if (x && !(x->type & REFERENCE_MASK)) {
-        ++x->refCount;
-        return x;
-    }
-    return retainWithContents(x);
+    if (!x) return nullptr;
+    if ((x->type & REFERENCE_MASK) && !ownsContents(x)) adoptContents(x);
+    ++x->refCount;
+    return x;
 }
 // Returns true when x itself was freed.
 inline bool release(Value x) {
-    if (x && !(x->type & REFERENCE_MASK) && x->refCount > 1) {
-        --x->refCount;
-        return false;
-    }
-    return releaseWithContents(x);
+    if (!x || --x->refCount != 0) return false;
+    freeReleased(x);
+    return true;
 }
+// Registers x alone: whatever it holds it owns, or is registered in its own right.
 Value pushTemporary(Value x);
+// A cell array that a loop fills anew for every cell, made ready for its next contents: if anyone
+// but its registration still holds it, that holder keeps it and a fresh array of the same shape is
+// returned; if it adopted its contents, it releases them first. Null when a fresh one cannot be had.
+[[nodiscard]] Value refillableCell(Value cell);
 
 int32_t tempMark();
 int32_t releaseTo(int32_t mark);

@@ -168,21 +168,6 @@ bool bindLocals(Value x, Value y, Value labels, int32_t n, Value table) {
     return true;
 }
 
-// The words of a line are parsed from a copy, since the parser consumes its queue: on the C++
-// stack for a line of usual length, else in a fresh block. The words themselves are not copied,
-// and the definition holds them.
-constexpr int32_t kLineWordsOnStack = 48;
-
-Value runLine(Value queue) {
-    if (queue->count > kLineWordsOnStack) {
-        Value copy = copyArray(queue);
-        return copy ? parseSentence(copy) : nullptr;
-    }
-    Value words[kLineWordsOnStack];
-    copyElements(T_BOX, queue->count, words, boxesOf(queue));
-    return parseWords(words, queue->count);
-}
-
 // Runs lines from line 0, each followed by the one that $. names first; the value of the last
 // line executed, or null. The control list is held (retained) across the release of each line's
 // temporaries, since a converted $. lives only on the temporaries stack.
@@ -195,7 +180,7 @@ Value runLines(Value queues, Value table) {
     Value result = nullptr;
     for (int32_t k = 0; 0 <= k && k < n;) {
         releaseTo(loopMark);
-        result = assignName(dollar, withoutFirst(control), table) ? runLine(boxesOf(queues)[k]) : nullptr;
+        result = assignName(dollar, withoutFirst(control), table) ? parseSentence(boxesOf(queues)[k]) : nullptr;
         if (!result) break;
         Value next = lookupIn(dollar, table);
         if (!next || next->count == 0) break;

@@ -39,10 +39,13 @@ struct CellSource {
     size_t cellBytes;
     int32_t loaded = -1;
 
-    void load(int32_t index) {
-        if (index == loaded) return;
+    // False when the cell array had to be replaced and could not be.
+    [[nodiscard]] bool load(int32_t index) {
+        if (index == loaded) return true;
+        if (!(cell = refillableCell(cell))) return false;
         std::memcpy(dataOf(cell), dataOf(arg) + size_t(index) * cellBytes, cellBytes);
         loaded = index;
+        return true;
     }
 };
 
@@ -82,7 +85,7 @@ Value monadAtRank(Value y, Value self, int32_t r, MonadFn cell) {
     if (cells > kMaxVisitedCells) return scope.keep(hugeFrame(frameRank, shape, cell(source.cell, self)));
     std::vector<Value> results(static_cast<size_t>(cells));
     for (int32_t i = 0; i < cells; ++i) {
-        source.load(i);
+        if (!source.load(i)) return scope.keep(nullptr);
         Value z = detach(cell(source.cell, self), source.cell);
         if (!z) return scope.keep(nullptr);
         results[size_t(i)] = z;
@@ -125,14 +128,12 @@ Value dyadAtRank(Value x, Value y, Value self, int32_t rl, int32_t rr, DyadFn ce
     CellSource& shortSource = xShort ? sx : sy;
     int32_t total = outer * common;
     if (total > kMaxVisitedCells) {
-        sx.load(0);
-        sy.load(0);
+        if (!sx.load(0) || !sy.load(0)) return scope.keep(nullptr);
         return scope.keep(hugeFrame(longLength, longShape, cell(sx.cell, sy.cell, self)));
     }
     std::vector<Value> results(static_cast<size_t>(total));
     for (int32_t i = 0; i < total; ++i) {
-        longSource.load(i);
-        shortSource.load(i % common);
+        if (!longSource.load(i) || !shortSource.load(i % common)) return scope.keep(nullptr);
         Value z = cell(sx.cell, sy.cell, self);
         z = detach(detach(z, sx.cell), sy.cell);
         if (!z) return scope.keep(nullptr);

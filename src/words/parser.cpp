@@ -172,7 +172,20 @@ bool enterRecursion() {
 
 void leaveRecursion() { --session.recursionDepth; }
 
-Value parseSentence(Value queue) { return parseWords(boxesOf(queue), queue->count); }
+// The parser reduces a copy of the queue's words, since it overwrites them as it goes and the
+// queue holds them: on the C++ stack for a sentence of usual length, else in host memory (a queue
+// is one block, so the copy is bounded).
+constexpr int32_t kWordsOnStack = 48;
+
+Value parseSentence(Value queue) {
+    int32_t count = queue->count;
+    Value wordsOnStack[kWordsOnStack];
+    std::unique_ptr<Value[]> wordsOnHeap;
+    Value* words = wordsOnStack;
+    if (count > kWordsOnStack) words = (wordsOnHeap = std::make_unique<Value[]>(size_t(count))).get();
+    std::memcpy(words, boxesOf(queue), sizeof(Value) * size_t(count));
+    return parseWords(words, count);
+}
 
 Value parseWords(Value* items, int32_t count) {
     session.noDisplay = false;

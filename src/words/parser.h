@@ -2,9 +2,10 @@
 #pragma once
 #include "arrays/array.h"
 
-// Reduces a word queue (consumed in place) to one value: a noun, a function, or the mark value.
+// Reduces a word queue to one value: a noun, a function, or the mark value. The queue is left as
+// it was.
 [[nodiscard]] Value parseSentence(Value queue);
-// The same for a queue of count words held anywhere; the words are overwritten as they are reduced.
+// The same for count words held anywhere; the words are overwritten as they are reduced.
 [[nodiscard]] Value parseWords(Value* words, int32_t count);
 
 constexpr int32_t MAX_RECURSION_DEPTH = 511;
