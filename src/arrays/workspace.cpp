@@ -101,10 +101,16 @@ inline void freeValue(Value x) {
     returnBlock(hostBlockOf(x, sizes.prefix), physicalBytesOf(sizes, x->count, x->rank));
 }
 
-// Frees x, first releasing what it holds if it owns its contents.
-void freeWithContents(Value x) {
-    if ((x->type & REFERENCE_MASK) && ownsContents(x)) forEachChild(x, [](Value child) { release(child); });
+// Frees x, first releasing what it holds if it owns its contents; a block without references is
+// freed inline.
+[[gnu::noinline]] void freeContainer(Value x) {
+    if (ownsContents(x)) forEachChild(x, [](Value child) { release(child); });
     freeValue(x);
+}
+
+inline void freeWithContents(Value x) {
+    if (x->type & REFERENCE_MASK) freeContainer(x);
+    else freeValue(x);
 }
 
 // The temporaries stack: a chain of 2000-slot box blocks, slot 0 linking to the previous block.
