@@ -215,6 +215,12 @@ void adoptContents(Value x) {
 
 void freeReleased(Value x) { freeWithContents(x); }
 
+void releaseContents(Value x) {
+    if (!(x->type & REFERENCE_MASK) || !ownsContents(x)) return;
+    forEachChild(x, [](Value child) { release(child); });
+    std::memset(dataOf(x), 0, size_t(x->count) * size_t(storedElementSize(x->type)));
+}
+
 Value refillableCell(Value cell) {
     if (cell->refCount > 1) return allocArray(cell->type, cell->count, cell->rank, shapeData(cell));
     if ((cell->type & REFERENCE_MASK) && ownsContents(cell)) {

@@ -44,6 +44,8 @@ inline bool release(Value x) {
     freeReleased(x);
     return true;
 }
+// Releases everything the container x holds as its own, in order, and empties it.
+void releaseContents(Value x);
 // Registers x alone: whatever it holds it owns, or is registered in its own right.
 Value pushTemporary(Value x);
 // A cell array that a loop fills anew for every cell, made ready for its next contents: if anyone

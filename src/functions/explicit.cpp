@@ -257,7 +257,9 @@ Value runExplicit(Value x, Value y, Value self) {
     session.localTable = table;
     Value z = bindLocals(x, y, labels, queues->count, table) ? runLines(queues, table) : nullptr;
     if (z && self->type != T_VERB) z = resolveLocals(z, table, 0);
-    if (z) z = deepCopy(z);
+    // A result that holds references is copied whole, so that nothing it holds is shared with
+    // the locals; one that holds none is kept as it is, since its registration keeps it alive.
+    if (z && (z->type & REFERENCE_MASK)) z = deepCopy(z);
     releaseBindings(table);
     session.localTable = savedLocal;
     session.noDisplay = false;

@@ -225,15 +225,7 @@ ProbeStart probeStart(Value name, int32_t capacity) { return probeStartOf(name, 
 
 Value newSymbolTable(int32_t capacity) { return allocList(T_SYMTAB, capacity); }
 
-void releaseBindings(Value table) {
-    SymbolEntry* entries = entriesOf(table);
-    for (int32_t i = 0; i < table->count; ++i) {
-        SymbolEntry& entry = entries[i];
-        if (entry.name) release(entry.name);
-        if (entry.value) release(entry.value);
-        entry = {nullptr, nullptr};
-    }
-}
+void releaseBindings(Value table) { releaseContents(table); }
 
 namespace {
 
