@@ -4,7 +4,7 @@
 #include "functions/function.h"
 #include "functions/primitive_entries.h"
 #include "host/foreign_services.h"
-#include "session/errors.h"
+#include "core/errors.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "session/console.h"
 #include <cstdio>
 #include <cstring>
-#include "session/errors.h"
-#include "session/state.h"
+#include "core/errors.h"
+#include "core/state.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // The interrupt key: during start-up it signals "break"; afterwards it only asks the session
 // loop to end after the current line. Handlers touch nothing but these two variables.
 #include <csignal>
-#include "session/errors.h"
+#include "core/errors.h"
 #include "session/session.h"
-#include "session/state.h"
+#include "core/state.h"
 
 namespace {
 

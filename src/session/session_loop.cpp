@@ -5,9 +5,9 @@
 #include "arrays/constructors.h"
 #include "format/display.h"
 #include "session/console.h"
-#include "session/errors.h"
+#include "core/errors.h"
 #include "session/session.h"
-#include "session/state.h"
+#include "core/state.h"
 #include "words/parser.h"
 #include "words/word_formation.h"
 
