@@ -2,13 +2,14 @@
 // loop to end after the current line. Handlers touch nothing but these two variables.
 #include <csignal>
 #include "core/errors.h"
-#include "session/session.h"
 #include "core/state.h"
+#include "session/interrupt.h"
+#include "session/session.h"
 
 namespace {
 
 void breakHandler(int) {
-    if (session.errorCode == 0) session.errorCode = E_BREAK;
+    requestBreak();
     std::signal(SIGINT, breakHandler);
 }
 
@@ -19,6 +20,10 @@ void quitHandler(int) {
 }
 
 }  // namespace
+
+void requestBreak() {
+    if (session.errorCode == 0) session.errorCode = E_BREAK;
+}
 
 void installBreakHandler() { std::signal(SIGINT, breakHandler); }
 
