@@ -1,0 +1,47 @@
+"""A Jupyter kernel that runs each cell's lines in order, as the console runs typed lines."""
+from ipykernel.kernelbase import Kernel
+
+import quarn
+from quarn import _library as L
+
+from .html import boxed_html
+
+
+class QuarnKernel(Kernel):
+    implementation = "quarn"
+    implementation_version = "4.1"
+    language_info = {"name": "quarn", "mimetype": "text/x-quarn", "file_extension": ".qs"}
+    banner = "Quarn 4.1"
+
+    def __init__(self, **kwargs):
+        super().__init__(**kwargs)
+        self.quarn = quarn.Interpreter()
+
+    def do_execute(self, code, silent, store_history=True, user_expressions=None, allow_stdin=False):
+        for number, line in enumerate(code.split("\n"), 1):
+            try:
+                outcome = self.quarn.execute(line)
+            except KeyboardInterrupt:
+                outcome = quarn.Outcome(L.BREAK_STATUS, "break", b"", b"", None)
+            if outcome.status:
+                return self._error(number, line, outcome.message, silent)
+            if outcome.output and not silent:
+                self._show(outcome)
+        return {"status": "ok", "execution_count": self.execution_count,
+                "payload": [], "user_expressions": {}}
+
+    def _show(self, outcome):
+        data = {"text/plain": outcome.text.rstrip("\n")}
+        if outcome.result is not None:
+            noun, _ = self.quarn.describe(outcome.result)
+            if noun.type == L.BOX and noun.count > 0:
+                data["text/html"] = boxed_html(self.quarn, outcome.result)
+        self.send_response(self.iopub_socket, "execute_result",
+                           {"execution_count": self.execution_count, "data": data, "metadata": {}})
+
+    def _error(self, number, line, message, silent):
+        content = {"ename": message, "evalue": f"line {number}: {line}",
+                   "traceback": [f"line {number}: {message}", "   " + line]}
+        if not silent:
+            self.send_response(self.iopub_socket, "error", content)
+        return {"status": "error", "execution_count": self.execution_count, **content}
