@@ -30,6 +30,17 @@ class QuarnKernel(Kernel):
         return {"status": "ok", "execution_count": self.execution_count,
                 "payload": [], "user_expressions": {}}
 
+    def do_complete(self, code, cursor_pos):
+        """The defined names that begin with the name being typed at the cursor."""
+        start = cursor_pos
+        while start > 0 and (code[start - 1].isalnum() or code[start - 1] == "_"):
+            start -= 1
+        prefix = code[start:cursor_pos]
+        names = self.quarn.eval("4!:1 ] 2 3 4 5") if prefix and not prefix[0].isdigit() else []
+        matches = sorted(box.value for box in names if box.value.startswith(prefix))
+        return {"status": "ok", "matches": matches, "cursor_start": start, "cursor_end": cursor_pos,
+                "metadata": {}}
+
     def _show(self, outcome):
         data = {"text/plain": outcome.text.rstrip("\n")}
         if outcome.result is not None:

@@ -24,6 +24,13 @@ protected:
         EXPECT_EQ(outcome.status, QUARN_OK) << sentence << ": " << outcome.message;
         return std::string(outcome.output, outcome.outputLength);
     }
+    // The view of a global name's value; a type of 0 when the name cannot be read.
+    static QuarnNoun nounNamed(const char* name) {
+        const QuarnValue* value = nullptr;
+        QuarnNoun noun{};
+        if (quarnReadName(name, &value) == QUARN_OK) EXPECT_EQ(quarnDescribe(value, &noun), QUARN_OK);
+        return noun;
+    }
 };
 
 TEST_F(Library, SecondCreateIsAClearError) {
@@ -75,10 +82,7 @@ TEST_F(Library, FramesAreMarkedAndDataIsNot) {
 
 TEST_F(Library, ReadsANamedNoun) {
     output("t =. i. 2 3");
-    const QuarnValue* value = nullptr;
-    ASSERT_EQ(quarnReadName("t", &value), QUARN_OK);
-    QuarnNoun noun{};
-    ASSERT_EQ(quarnDescribe(value, &noun), QUARN_OK);
+    QuarnNoun noun = nounNamed("t");
     EXPECT_EQ(noun.type, uint32_t(QUARN_INT));
     ASSERT_EQ(noun.rank, 2);
     EXPECT_EQ(noun.shape[0], 2);
@@ -87,11 +91,11 @@ TEST_F(Library, ReadsANamedNoun) {
     EXPECT_EQ(std::vector<int32_t>(ints, ints + noun.count), (std::vector<int32_t>{0, 1, 2, 3, 4, 5}));
 
     output("v =: +/");
-    ASSERT_EQ(quarnReadName("v", &value), QUARN_OK);
-    ASSERT_EQ(quarnDescribe(value, &noun), QUARN_OK);
+    noun = nounNamed("v");
     EXPECT_EQ(noun.type, uint32_t(QUARN_VERB));
     EXPECT_EQ(noun.data, nullptr);
 
+    const QuarnValue* value = nullptr;
     EXPECT_EQ(quarnReadName("nothing_here", &value), QUARN_VALUE_ERROR);
     EXPECT_EQ(value, nullptr);
     EXPECT_EQ(quarnReadName("1abc", &value), QUARN_ILL_FORMED_NAME);
@@ -132,10 +136,7 @@ TEST_F(Library, AssignsNounsFromCData) {
 
 TEST_F(Library, PictureOfAValue) {
     output("p =: 1 2 ; 'xyz'");
-    const QuarnValue* value = nullptr;
-    ASSERT_EQ(quarnReadName("p", &value), QUARN_OK);
-    QuarnNoun noun{};
-    ASSERT_EQ(quarnDescribe(value, &noun), QUARN_OK);
+    QuarnNoun noun = nounNamed("p");
     ASSERT_EQ(noun.type, uint32_t(QUARN_BOX));
     const QuarnValue* first = static_cast<const QuarnValue* const*>(noun.data)[0];
     QuarnPicture picture{};

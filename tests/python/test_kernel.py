@@ -114,6 +114,19 @@ class Kernel(unittest.TestCase):
         self.assertEqual(reply["status"], "ok")
         self.assertEqual(self.results(outputs)[0]["text/plain"], "still here")
 
+    def test_completion_offers_defined_names(self):
+        self.run_cell("total =: 10\ntotalise =: +/\ntiny =: 1")
+        self.client.complete("1 + tot", 7)
+        reply = self.client.get_shell_msg(timeout=TIMEOUT)["content"]
+        self.assertEqual((reply["matches"], reply["cursor_start"]), (["total", "totalise"], 4))
+
+    def test_restart_gives_a_fresh_workspace(self):
+        self.run_cell("before =: 1")
+        self.manager.restart_kernel(now=True)
+        self.client.wait_for_ready(timeout=TIMEOUT)
+        reply, _ = self.run_cell("before")
+        self.assertEqual(reply["ename"], "value error")
+
 
 if __name__ == "__main__":
     unittest.main()
