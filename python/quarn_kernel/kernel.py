@@ -1,4 +1,6 @@
 """A Jupyter kernel that runs each cell's lines in order, as the console runs typed lines."""
+import re
+
 from ipykernel.kernelbase import Kernel
 
 import quarn
@@ -18,12 +20,14 @@ class QuarnKernel(Kernel):
         self.quarn = quarn.Interpreter()
 
     def do_execute(self, code, silent, store_history=True, user_expressions=None, allow_stdin=False):
-        for number, line in enumerate(code.split("\n"), 1):
+        for number, line in enumerate(re.split(r"\r?\n", code), 1):
             try:
                 outcome = self.quarn.execute(line)
             except KeyboardInterrupt:
                 outcome = quarn.Outcome(L.BREAK_STATUS, "break", b"", b"", None)
             if outcome.status:
+                if outcome.output and not silent:  # what the line wrote before it failed
+                    self.send_response(self.iopub_socket, "stream", {"name": "stdout", "text": outcome.text})
                 return self._error(number, line, outcome.message, silent)
             if outcome.output and not silent:
                 self._show(outcome)
@@ -42,7 +46,7 @@ class QuarnKernel(Kernel):
                 "metadata": {}}
 
     def _show(self, outcome):
-        data = {"text/plain": outcome.text.rstrip("\n")}
+        data = {"text/plain": outcome.text.removesuffix("\n")}
         if outcome.result is not None:
             noun, _ = self.quarn.describe(outcome.result)
             if noun.type == L.BOX and noun.count > 0:

@@ -53,13 +53,13 @@ std::string drawWith(Value result, const ProbeChars& probe) {
 
 }  // namespace
 
-void markFrames(Value result, const std::string& output, std::string& frames) {
+void markFrames(Value result, const std::string& output, size_t displayStart, std::string& frames) {
     ProbeChars probe = probeCharsFor(session.boxChars);
     std::string drawn = drawWith(result, probe);
-    if (drawn.size() != output.size()) return;
-    for (size_t i = 0; i < output.size(); ++i) {
-        if (drawn[i] == output[i]) continue;
+    if (drawn.size() != output.size() - displayStart) return;
+    for (size_t i = 0; i < drawn.size(); ++i) {
+        if (drawn[i] == output[displayStart + i]) continue;
         int role = probe.roleOf(uint8_t(drawn[i]));
-        if (role >= 0) frames[i] = char(1 + role);
+        if (role >= 0) frames[displayStart + i] = char(1 + role);
     }
 }

@@ -43,15 +43,6 @@ bool buildWorkspace() {
     return built;
 }
 
-// Displays the result into the capture, and marks which bytes of it are box frames.
-void captureDisplay(Value result) {
-    setOutputSink(appendToString, &captured.output);
-    Value shown = displayValue(result);
-    setOutputSink(nullptr, nullptr);
-    captured.frames.assign(captured.output.size(), '\0');
-    if (shown && (result->type & (T_BOX | FUNCTION_MASK))) markFrames(result, captured.output, captured.frames);
-}
-
 int finishCall() {
     int status = session.errorCode;
     clearError();
@@ -98,23 +89,21 @@ int quarnExecute(const char* sentence, size_t length, QuarnOutcome* outcome) {
     const QuarnValue* shownValue = nullptr;
     int status = QUARN_OK;
     runOnInterpreter([&] {
+        // Everything the sentence writes is its output: what scripts it runs show, then its result.
         captured.output.clear();
-        captured.frames.clear();
+        setOutputSink(appendToString, &captured.output);
         sentenceRunning = true;
         Value result = executeLine(sentence ? sentence : "", int32_t(length));
-        if (session.errorCode == 0 && !session.noDisplay) {
-            captureDisplay(result);
-            if (session.errorCode == 0 && result->type != T_MARK) shownValue = asHandle(result);
-        }
+        size_t displayStart = captured.output.size();
+        Value shown = session.errorCode == 0 && !session.noDisplay ? displayValue(result) : nullptr;
         sentenceRunning = false;
+        setOutputSink(nullptr, nullptr);
+        captured.frames.assign(captured.output.size(), '\0');
+        if (shown && (shown->type & (T_BOX | FUNCTION_MASK)))
+            markFrames(shown, captured.output, displayStart, captured.frames);
         status = finishCall();
+        if (status == QUARN_OK && shown && shown->type != T_MARK) shownValue = asHandle(shown);
     });
-    // A failed display leaves no partial picture behind, just as no result is given.
-    if (status != QUARN_OK) {
-        captured.output.clear();
-        captured.frames.clear();
-        shownValue = nullptr;
-    }
     captured.message = quarnStatusText(status);
     *outcome = QuarnOutcome{status,
                             captured.message.c_str(),

@@ -14,5 +14,6 @@ int statusOfCall(const std::function<void()>& job);
 inline const QuarnValue* asHandle(Value v) { return reinterpret_cast<const QuarnValue*>(v); }
 inline Value fromHandle(const QuarnValue* h) { return reinterpret_cast<Value>(const_cast<QuarnValue*>(h)); }
 
-// Marks in frames (as long as output) the bytes of the displayed result that are box frames.
-void markFrames(Value result, const std::string& output, std::string& frames);
+// Marks in frames (as long as output) the bytes of the result displayed from displayStart on
+// that are box frames.
+void markFrames(Value result, const std::string& output, size_t displayStart, std::string& frames);

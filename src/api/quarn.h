@@ -56,11 +56,14 @@ typedef struct QuarnValue QuarnValue;
 typedef struct QuarnOutcome {
     int status;                   /* QUARN_OK or the sentence's error code */
     const char* message;          /* the error's message ("domain error"), "" on success */
-    const char* output;           /* the displayed result, rows ended by newlines, exactly as the
-                                     console shows it (box frames in the current box characters) */
+    const char* output;           /* what the sentence wrote (the lines of scripts it ran with
+                                     display), then its displayed result: rows ended by newlines,
+                                     exactly as the console shows them, box frames in the current
+                                     box characters; on an error, what was written before it */
     size_t outputLength;          /* bytes of output; rows may hold NUL characters */
     const unsigned char* frames;  /* outputLength bytes: 0 for a data byte, 1 + k for a frame
-                                     cell drawn with box character k (0 top-left ... 10 horizontal) */
+                                     cell of the displayed result drawn with box character k
+                                     (0 top-left ... 10 horizontal); script output is all data */
     const QuarnValue* result;     /* the sentence's value when it was displayed, else NULL */
 } QuarnOutcome;
 

@@ -1,10 +1,12 @@
 // The C API as a client program sees it, linked against libquarn.so: one interpreter for the
 // whole process, sentences with their display and errors apart, nouns both ways, interrupts.
 #include <gtest/gtest.h>
+#include <stdlib.h>
 #include <atomic>
 #include <chrono>
 #include <string>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 #include "quarn.h"
 
@@ -55,6 +57,20 @@ TEST_F(Library, DisplayAndErrorsComeApart) {
     EXPECT_EQ(output(""), "");
     // A sentence may hold NUL characters: the whole of it is executed.
     EXPECT_EQ(output(std::string("# 'a\0b'", 7)), "3\n");
+}
+
+TEST_F(Library, OutputOfAScriptIsCapturedToo) {
+    char path[] = "/tmp/quarn_library_testXXXXXX";
+    int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    const char script[] = "1 + 2\n";
+    ASSERT_EQ(write(fd, script, sizeof script - 1), ssize_t(sizeof script - 1));
+    close(fd);
+    QuarnOutcome ran = run("0!:2 <'" + std::string(path) + "'");
+    unlink(path);
+    EXPECT_EQ(ran.status, QUARN_OK);
+    // The script's line and its result, then what the console shows after a script: two empty lines.
+    EXPECT_EQ(std::string(ran.output, ran.outputLength), "1 + 2\n3\n\n\n");
 }
 
 TEST_F(Library, FramesAreMarkedAndDataIsNot) {
