@@ -53,9 +53,14 @@ class Kernel(unittest.TestCase):
                 break
             if kind in ("execute_result", "error", "stream", "display_data"):
                 outputs.append(message)
-        reply = self.client.get_shell_msg(timeout=TIMEOUT)
-        self.assertEqual(reply["parent_header"]["msg_id"], msg_id)
-        return reply["content"], outputs
+        return self.shell_reply(msg_id), outputs
+
+    def shell_reply(self, msg_id):
+        """The reply to one request; replies to others (start-up's repeated kernel_info) are skipped."""
+        while True:
+            reply = self.client.get_shell_msg(timeout=TIMEOUT)
+            if reply["parent_header"].get("msg_id") == msg_id:
+                return reply["content"]
 
     def results(self, outputs):
         return [m["content"]["data"] for m in outputs if m["msg_type"] == "execute_result"]
@@ -116,8 +121,7 @@ class Kernel(unittest.TestCase):
 
     def test_completion_offers_defined_names(self):
         self.run_cell("total =: 10\ntotalise =: +/\ntiny =: 1")
-        self.client.complete("1 + tot", 7)
-        reply = self.client.get_shell_msg(timeout=TIMEOUT)["content"]
+        reply = self.shell_reply(self.client.complete("1 + tot", 7))
         self.assertEqual((reply["matches"], reply["cursor_start"]), (["total", "totalise"], 4))
 
     def test_restart_gives_a_fresh_workspace(self):
