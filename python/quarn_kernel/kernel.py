@@ -50,7 +50,10 @@ class QuarnKernel(Kernel):
         if outcome.result is not None:
             noun, _ = self.quarn.describe(outcome.result)
             if noun.type == L.BOX and noun.count > 0:
-                data["text/html"] = boxed_html(self.quarn, outcome.result)
+                try:
+                    data["text/html"] = boxed_html(self.quarn, outcome.result)
+                except RecursionError:  # boxes nested deeper than Python recurses: the text alone
+                    pass
         self.send_response(self.iopub_socket, "execute_result",
                            {"execution_count": self.execution_count, "data": data, "metadata": {}})
 

@@ -21,6 +21,7 @@ void InterpreterThread::run(const std::function<void()>& job) {
         job();
         return;
     }
+    std::lock_guard<std::mutex> turn(turn_);
     std::unique_lock<std::mutex> lock(mutex_);
     job_ = &job;
     changed_.notify_all();

@@ -17,6 +17,7 @@ public:
     // False when the host refused the thread.
     bool start();
     // Runs job on the thread and waits for it to finish; on the calling thread when not started.
+    // Callers on several threads take turns.
     void run(const std::function<void()>& job);
     void stop();
 
@@ -27,6 +28,7 @@ private:
     bool running_ = false;
     bool stopping_ = false;
     const std::function<void()>* job_ = nullptr;
+    std::mutex turn_;  // one caller's job at a time
     std::mutex mutex_;
     std::condition_variable changed_;
 };

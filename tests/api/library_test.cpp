@@ -184,4 +184,19 @@ TEST_F(Library, DeepRecursionRunsOnTheLibrarysStack) {
     EXPECT_EQ(output("depth 500"), "500\n");
 }
 
+// Run as a process of its own: after this the process has no interpreter.
+TEST(Shutdown, EndsTheInterpreterForGood) {
+    QuarnOutcome outcome{};
+    EXPECT_EQ(quarnExecute("1", 1, &outcome), QUARN_NOT_CREATED);
+    ASSERT_EQ(quarnCreate(), QUARN_OK);
+    EXPECT_EQ(quarnExecute("1 + 1", 5, &outcome), QUARN_OK);
+    quarnDestroy();
+    quarnInterrupt();
+    EXPECT_EQ(quarnExecute("1 + 1", 5, &outcome), QUARN_NOT_CREATED);
+    EXPECT_EQ(outcome.status, QUARN_NOT_CREATED);
+    const QuarnValue* value = nullptr;
+    EXPECT_EQ(quarnReadName("a", &value), QUARN_NOT_CREATED);
+    EXPECT_EQ(quarnCreate(), QUARN_ALREADY_CREATED);
+}
+
 }  // namespace
