@@ -27,10 +27,6 @@ ProbeChars probeCharsFor(const uint8_t* boxChars) {
     return probe;
 }
 
-void appendToString(void* context, const char* bytes, size_t n) {
-    static_cast<std::string*>(context)->append(bytes, n);
-}
-
 // The picture drawn with the probe characters, to the screen only, never to the log.
 std::string drawWith(Value result, const ProbeChars& probe) {
     uint8_t saved[kBoxCharCount];

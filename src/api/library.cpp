@@ -20,7 +20,9 @@ Life life = Life::NotCreated;
 std::atomic<bool> sentenceRunning{false};
 static_assert(std::atomic<bool>::is_always_lock_free, "quarnInterrupt runs in signal handlers");
 
-InterpreterThread interpreterThread;
+// Never destroyed: at process exit a sentence may still be running, and joining its thread
+// would hold the exit up for ever.
+InterpreterThread& interpreterThread = *new InterpreterThread;
 
 struct Captured {
     std::string output;
@@ -28,10 +30,6 @@ struct Captured {
     std::string message;
 };
 Captured captured;
-
-void appendToString(void* context, const char* bytes, size_t n) {
-    static_cast<std::string*>(context)->append(bytes, n);
-}
 
 // Start-up installs the console's break handler; a library leaves the client's handler alone.
 bool buildWorkspace() {
@@ -52,6 +50,10 @@ int finishCall() {
 }  // namespace
 
 bool libraryRunning() { return life == Life::Running; }
+
+void appendToString(void* context, const char* bytes, size_t n) {
+    static_cast<std::string*>(context)->append(bytes, n);
+}
 
 void runOnInterpreter(const std::function<void()>& job) { interpreterThread.run(job); }
 

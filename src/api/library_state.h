@@ -11,6 +11,9 @@ void runOnInterpreter(const std::function<void()>& job);
 // Runs job on the interpreter thread with no error pending; the status is the error it left.
 int statusOfCall(const std::function<void()>& job);
 
+// An output sink that appends to the std::string its context points to.
+void appendToString(void* context, const char* bytes, size_t n);
+
 inline const QuarnValue* asHandle(Value v) { return reinterpret_cast<const QuarnValue*>(v); }
 inline Value fromHandle(const QuarnValue* h) { return reinterpret_cast<Value>(const_cast<QuarnValue*>(h)); }
 

@@ -1,6 +1,10 @@
 """The Python module's conversions: each value goes into the workspace, the interpreter shows
 what it holds (type code, shape, a computation on it), and the value comes back unchanged."""
+import os
+import signal
+import subprocess
 import sys
+import time
 import unittest
 from pathlib import Path
 
@@ -70,6 +74,35 @@ class RoundTrips(unittest.TestCase):
             q.run("undefined_name")
         self.assertEqual((caught.exception.status, caught.exception.message), (17, "value error"))
         self.assertIs(quarn.Interpreter(), q)
+
+
+class CtrlC(unittest.TestCase):
+    # An interrupt that lands before the sentence has begun is Python's own: the script tries again.
+    SCRIPT = """
+import quarn
+q = quarn.Interpreter()
+q["kept"] = 5
+print("ready", flush=True)
+while True:
+    try:
+        q.run(">:^:_ ] 0")
+    except quarn.QuarnError as error:
+        print(error.message, q["kept"])
+        break
+    except KeyboardInterrupt:
+        pass
+"""
+
+    def test_breaks_the_running_sentence_and_keeps_the_names(self):
+        env = dict(os.environ, PYTHONPATH=str(Path(__file__).resolve().parents[2] / "python"))
+        child = subprocess.Popen([sys.executable, "-c", self.SCRIPT], stdout=subprocess.PIPE, text=True, env=env)
+        self.assertEqual(child.stdout.readline(), "ready\n")
+        deadline = time.monotonic() + 60
+        while child.poll() is None and time.monotonic() < deadline:
+            time.sleep(0.3)
+            child.send_signal(signal.SIGINT)
+        output, _ = child.communicate(timeout=10)
+        self.assertEqual(output, "break 5\n")
 
 
 class NumPyArrays(unittest.TestCase):
