@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <pthread.h>
 #include <unistd.h>
 #include "../fuzz/fuzz_session.h"
 #include "arrays/workspace.h"
@@ -26,11 +27,13 @@ long residentKb() {
     return resident * (sysconf(_SC_PAGESIZE) / 1024);
 }
 
-}  // namespace
+struct Run {
+    long total;
+    uint64_t seed;
+    int status;
+};
 
-int main(int argc, char** argv) {
-    long total = argc > 1 ? std::atol(argv[1]) : 1000000;
-    uint64_t seed = argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 1;
+int soak(long total, uint64_t seed) {
     fuzz::startSession();
     SentenceGenerator generator(seed);
     long warmRss = 0, failed = 0;
@@ -53,4 +56,24 @@ int main(int argc, char** argv) {
     bool grew = warmRss && endRss - warmRss > kRssAllowanceKb;
     if (grew) std::printf("resident memory grew by %ld KB\n", endRss - warmRss);
     return difference || grew ? 1 : 0;
+}
+
+void* soakThread(void* run) {
+    Run* r = static_cast<Run*>(run);
+    r->status = soak(r->total, r->seed);
+    return nullptr;
+}
+
+}  // namespace
+
+// The session runs on a thread with the console program's large stack, as it does there.
+int main(int argc, char** argv) {
+    Run run = {argc > 1 ? std::atol(argv[1]) : 1000000, argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 1, 1};
+    pthread_attr_t attributes;
+    pthread_attr_init(&attributes);
+    pthread_attr_setstacksize(&attributes, size_t(1) << 30);
+    pthread_t thread;
+    if (pthread_create(&thread, &attributes, soakThread, &run) != 0) return soak(run.total, run.seed);
+    pthread_join(thread, nullptr);
+    return run.status;
 }
