@@ -56,6 +56,11 @@ def describe(lib, handle):
     return noun, shape
 
 
+def box_handles(noun):
+    """The handles of the values a boxed noun holds, in ravel order."""
+    return list((ctypes.c_void_p * noun.count).from_address(noun.data)) if noun.count else []
+
+
 def _raw(noun):
     return ctypes.string_at(noun.data, noun.count * _ITEM_SIZE[noun.type]) if noun.count else b""
 
@@ -63,8 +68,7 @@ def _raw(noun):
 def _elements(lib, noun, numpy):
     """The elements in ravel order as Python values (characters as one-byte bytes)."""
     if noun.type == L.BOX:
-        handles = (ctypes.c_void_p * noun.count).from_address(noun.data) if noun.count else []
-        return [Box(to_python(lib, h, numpy)) for h in handles]
+        return [Box(to_python(lib, h, numpy)) for h in box_handles(noun)]
     raw = _raw(noun)
     if noun.type == L.CHAR:
         return [raw[i:i + 1] for i in range(len(raw))]

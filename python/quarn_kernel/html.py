@@ -3,6 +3,7 @@ a cell per box, a boxed item as a table within the cell, any other item as its p
 from html import escape
 
 from quarn import _library as L
+from quarn.convert import box_handles
 
 STYLE = ("<style>table.quarn-box{border-collapse:collapse;margin:0}"
          "table.quarn-box td{border:1px solid currentColor;padding:0 .3em;"
@@ -15,21 +16,21 @@ def boxed_html(quarn, handle):
     return STYLE + _tables(quarn, handle)
 
 
-def _is_drawn_as_table(noun):
+def is_drawn_as_table(noun):
+    """A non-empty boxed noun; an empty one shows no boxes."""
     return noun.type == L.BOX and noun.count > 0
 
 
 def _cell(quarn, handle):
     noun, _ = quarn.describe(handle)
-    if _is_drawn_as_table(noun):
+    if is_drawn_as_table(noun):
         return _tables(quarn, handle)
     return "<pre>" + escape("\n".join(quarn.picture(handle))) + "</pre>"
 
 
 def _tables(quarn, handle):
-    import ctypes
     noun, shape = quarn.describe(handle)
-    items = list((ctypes.c_void_p * noun.count).from_address(noun.data))
+    items = box_handles(noun)
     rows = shape[-2] if len(shape) >= 2 else 1
     columns = shape[-1] if shape else 1
     plane_size = rows * columns

@@ -6,7 +6,7 @@ from ipykernel.kernelbase import Kernel
 import quarn
 from quarn import _library as L
 
-from .html import boxed_html
+from .html import boxed_html, is_drawn_as_table
 
 
 class QuarnKernel(Kernel):
@@ -49,7 +49,7 @@ class QuarnKernel(Kernel):
         data = {"text/plain": outcome.text.removesuffix("\n")}
         if outcome.result is not None:
             noun, _ = self.quarn.describe(outcome.result)
-            if noun.type == L.BOX and noun.count > 0:
+            if is_drawn_as_table(noun):
                 try:
                     data["text/html"] = boxed_html(self.quarn, outcome.result)
                 except RecursionError:  # boxes nested deeper than Python recurses: the text alone

@@ -98,6 +98,13 @@ class Kernel(unittest.TestCase):
         html = self.results(outputs)[0]["text/html"]
         self.assertIn("<tr><td><pre>a</pre></td><td><pre>&lt;b&gt;</pre></td></tr>"
                       "<tr><td><pre>3</pre></td><td><pre>0 1\n2 3</pre></td></tr>", html)
+        # A boxed array of rank 3: one table per plane, as the picture draws one grid per plane.
+        _, outputs = self.run_cell("2 1 1 $ 1 ; 2")
+        html = self.results(outputs)[0]["text/html"]
+        self.assertTrue(html.endswith('<table class="quarn-box"><tr><td><pre>1</pre></td></tr></table><br>'
+                                      '<table class="quarn-box"><tr><td><pre>2</pre></td></tr></table>'))
+        _, outputs = self.run_cell("0 $ <1")
+        self.assertEqual(outputs, [])
 
     def test_interrupt_breaks_an_endless_loop_and_keeps_the_workspace(self):
         self.run_cell("kept =: 'still here'")
