@@ -7,7 +7,7 @@
 #include <string>
 #include "arrays/constructors.h"
 #include "session/session.h"
-#include "session/state.h"
+#include "core/state.h"
 #include "words/symbols.h"
 
 namespace {

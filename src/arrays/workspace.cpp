@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <initializer_list>
 #include "arrays/block_allocator.h"
-#include "session/errors.h"
-#include "session/state.h"
+#include "core/errors.h"
+#include "core/state.h"
 
 WorkspaceCounters counters;
 
@@ -119,8 +119,9 @@ Value* stackSlots = nullptr;  // the slots of the current block
 int32_t stackUsed = kStackSlots;
 int32_t stackBase = -kStackSlots;
 
-[[gnu::noinline]] bool newStackBlock() {
-    if (errorPending()) return false;
+// A block is refused while an error is pending, except to register a result again (below).
+[[gnu::noinline]] bool newStackBlock(bool evenWithErrorPending) {
+    if (errorPending() && !evenWithErrorPending) return false;
     size_t bytes = physicalBytes(T_BOX, kStackSlots, 1);
     void* host = allocateBlock(bytes);
     if (!host) {
@@ -144,9 +145,11 @@ int32_t stackBase = -kStackSlots;
     return true;
 }
 
-// Stores x, and nothing inside it, in the next slot of the temporaries stack.
-inline Value registerBlock(Value x) {
-    if (stackUsed == kStackSlots && !newStackBlock()) return nullptr;
+// Stores x, and nothing inside it, in the next slot of the temporaries stack. A result that
+// keepResult registers again may need a new stack block even while an error is pending: the
+// release just before it can give back the block in which its old slot lay.
+inline Value registerBlock(Value x, bool again = false) {
+    if (stackUsed == kStackSlots && !newStackBlock(again)) return nullptr;
     stackSlots[stackUsed++] = x;
     return x;
 }
@@ -252,8 +255,7 @@ int32_t releaseTo(int32_t mark) {
 Value keepResult(Value x, int32_t mark) {
     retain(x);
     releaseTo(mark);
-    // Registering again needs no check for a pending error: it reuses slots just freed.
-    return pushTemporary(x);
+    return x ? registerBlock(x, true) : nullptr;
 }
 
 void copyElements(uint32_t type, int32_t n, void* dst, const void* src) {

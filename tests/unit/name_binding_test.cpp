@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 #include "arrays/constructors.h"
 #include "arrays/workspace.h"
-#include "session/errors.h"
+#include "core/errors.h"
 #include "session/session.h"
-#include "session/state.h"
+#include "core/state.h"
 #include "words/symbols.h"
 
 namespace {
