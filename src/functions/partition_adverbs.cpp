@@ -31,17 +31,11 @@ Value windowDyad(Value x, Value y, Value self) {
 }
 
 Value prefixMonad(Value y, Value self) {
-    int32_t n = itemCount(y);
-    std::vector<Piece> pieces;
-    for (int32_t k = 1; k <= n; ++k) pieces.push_back({0, k});
-    return applyToPieces(operandOf(self), y, pieces, PieceMode::Keep);
+    return applyToPieces(operandOf(self), y, prefixPieces(itemCount(y)), PieceMode::Keep);
 }
 
 Value suffixMonad(Value y, Value self) {
-    int32_t n = itemCount(y);
-    std::vector<Piece> pieces;
-    for (int32_t i = 0; i < n; ++i) pieces.push_back({i, n - i});
-    return applyToPieces(operandOf(self), y, pieces, PieceMode::Keep);
+    return applyToPieces(operandOf(self), y, suffixPieces(itemCount(y)), PieceMode::Keep);
 }
 
 // The oblique lines of y taken as a table of cells of rank (rank y) - 2: line d holds the cells
