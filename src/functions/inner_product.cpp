@@ -161,8 +161,7 @@ Value expansionWithoutRows(Value y, Value self, int32_t cols) {
         int32_t mark = tempMark();
         Value minors = emptyOverFrame(1, &noRows, below);
         Value level = minors ? applyDyad(column, minors, self) : nullptr;
-        bool settled = level && level->type == below->type && level->rank == below->rank &&
-                       std::memcmp(shapeData(level), shapeData(below), 4 * size_t(level->rank)) == 0;
+        bool settled = level && level->type == below->type && sameShape(level, below);
         below = level ? keepResult(level, mark) : nullptr;
         if (settled) break;
     }

@@ -59,7 +59,9 @@ PieceSeries windowPieces(int32_t k, int32_t n) {
         int64_t m = -int64_t(k);
         return {int32_t((n + m - 1) / m), m, m, 0, n};
     }
-    return {int32_t(std::max<int64_t>(0, int64_t(n) - k + 1)), 1, k, 0, n};
+    // n + 1 empty windows of n = 2^31 - 1 items pass every count; count -1 says so.
+    int64_t count = std::max<int64_t>(0, int64_t(n) - k + 1);
+    return {count > INT32_MAX ? -1 : int32_t(count), 1, k, 0, n};
 }
 
 namespace {
@@ -98,6 +100,7 @@ template <class MakePiece>
 Value applyToPieces(Value u, Value y, const PieceSeries& pieces, PieceMode mode) {
     TempScope scope;
     int32_t n = pieces.count;
+    if (n < 0) return fail(E_LIMIT);
     if (n == 0) {
         Value sample = bodyOf(u)->monad(itemRange(y, 0, 0), u);
         return sample ? scope.keep(emptyOverFrame(1, &n, sample)) : nullptr;

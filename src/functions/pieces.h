@@ -33,7 +33,8 @@ struct PieceSeries {
 PieceSeries prefixPieces(int32_t n);
 PieceSeries suffixPieces(int32_t n);
 // The windows of infix and outfix for k over n items: overlapping windows of k for k >= 0
-// (n + 1 empty ones for k = 0), consecutive pieces of |k| for k < 0.
+// (n + 1 empty ones for k = 0), consecutive pieces of |k| for k < 0. A count of -1 stands for
+// more windows than a count can hold.
 PieceSeries windowPieces(int32_t k, int32_t n);
 
 // u's monad applied to each piece (kept, or removed from y), the results assembled along a new
