@@ -24,12 +24,19 @@ int64_t sumOf(Value list) {
     return total;
 }
 
-// The contents of every box as a table, in a boxed array of y's shape.
+// The contents of every box as a table, in a boxed array of y's shape. The tables lie side by
+// side in the picture, so once together they outgrow a block the picture is refused, before
+// boxes that share one long value have each been drawn.
 Value boxedTables(Value y) {
     Value b = allocShaped(T_BOX, y);
     if (!b) return nullptr;
-    for (int32_t m = 0; m < y->count; ++m)
-        if (!(boxesOf(b)[m] = formatTable(boxesOf(y)[m]))) return nullptr;
+    int64_t tableBytes = 0;
+    for (int32_t m = 0; m < y->count; ++m) {
+        Value table = formatTable(boxesOf(y)[m]);
+        if (!(boxesOf(b)[m] = table)) return nullptr;
+        tableBytes += table->count;
+        if (tableBytes > MAX_BLOCK_BYTES) return fail(E_LIMIT);
+    }
     return b;
 }
 

@@ -89,8 +89,12 @@ void appendExactAtoms(std::string& out, Value w) {
         if (!text) return false;
         out.append(charsOf(text), size_t(text->count));
     } else if (w->type == T_BOX) {
-        for (int32_t i = 0; i < w->count; ++i)
+        // The record is refused as soon as it outgrows a block, not after every box (which may
+        // share one long value) has been written into host memory.
+        for (int32_t i = 0; i < w->count; ++i) {
             if (!appendRecord(out, "-", boxesOf(w)[i])) return false;
+            if (out.size() > size_t(MAX_BLOCK_BYTES)) return signalError(E_LIMIT), false;
+        }
     }
     return true;
 }
