@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <type_traits>
 #include "arrays/host_memory.h"
-#include "session/errors.h"
+#include "core/errors.h"
 
 template <class T>
 class ScratchArray {

@@ -11,7 +11,7 @@
 #include "arrays/constructors.h"
 #include "arrays/convert.h"
 #include "arrays/scratch.h"
-#include "session/errors.h"
+#include "core/errors.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include "arrays/constructors.h"
 #include "arrays/convert.h"
 #include "arrays/scratch.h"
-#include "session/errors.h"
-#include "session/state.h"
+#include "core/errors.h"
+#include "core/state.h"
 #include "structural/cells.h"
 #include "structural/structural.h"
 

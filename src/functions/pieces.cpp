@@ -5,9 +5,9 @@
 #include <cstring>
 #include "arrays/constructors.h"
 #include "functions/function.h"
-#include "functions/rank.h"
 #include "arrays/scratch.h"
-#include "session/errors.h"
+#include "core/errors.h"
+#include "functions/rank.h"
 #include "structural/structural.h"
 
 namespace {

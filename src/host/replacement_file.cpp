@@ -5,7 +5,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include "session/errors.h"
+#include "core/errors.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include "host/files.h"
 #include "host/foreign_services.h"
 #include "host/representations.h"
+#include "core/errors.h"
+#include "core/state.h"
 #include "session/console.h"
-#include "session/errors.h"
-#include "session/state.h"
 #include "words/spelling.h"
 #include "words/symbols.h"
 

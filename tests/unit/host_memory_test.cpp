@@ -5,8 +5,8 @@
 #include <cstdint>
 #include "arrays/host_memory.h"
 #include "arrays/scratch.h"
-#include "session/errors.h"
-#include "session/state.h"
+#include "core/errors.h"
+#include "core/state.h"
 
 TEST(HostMemory, ScratchBeyondTheBudgetIsWsFull) {
     size_t taken = hostBytesTaken();
