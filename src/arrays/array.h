@@ -85,6 +85,11 @@ inline bool isEmpty(Value a) { return a->count == 0; }
 inline bool isScalar(Value a) { return a->rank == 0; }
 // Length of the first axis; 1 for a scalar.
 inline int32_t itemCount(Value a) { return a->rank == 0 ? 1 : shapeData(a)[0]; }
+inline bool sameShape(Value a, Value b) {
+    return a->rank == b->rank && std::memcmp(shapeData(a), shapeData(b), 4 * size_t(a->rank)) == 0;
+}
+// Two values without atoms of one type and shape are equal in every respect.
+inline bool sameEmptyKind(Value a, Value b) { return a->count == 0 && b->count == 0 && a->type == b->type && sameShape(a, b); }
 
 inline int32_t storedElementSize(uint32_t type) {
     switch (type) {
