@@ -44,7 +44,7 @@ void appendNumber(std::string& out, int64_t n) { out += std::to_string(n); }
 [[nodiscard]] bool appendRecord(std::string& out, const std::string& name, Value v);
 
 // Whether the text of a floating or complex atom reads back as exactly that atom (infinities and
-// the indeterminate have spellings of their own, which always do).
+// the indeterminate have spellings of their own, which a record reads back, in complex parts too).
 bool readsBack(const char* text, const double* parts, int32_t partCount) {
     std::string s(text);
     for (char& c : s)
@@ -250,7 +250,7 @@ uint32_t functionType(RecordKind k) {
     const char* text = body.s + body.pos;
     switch (kind) {
     case RecordKind::Literal: return shapedAtoms(charList(length, text), rank, shape, atoms);
-    case RecordKind::Numeric: return shapedAtoms(parseNumber(length, text), rank, shape, atoms);
+    case RecordKind::Numeric: return shapedAtoms(parseNumber(length, text, NumberSpelling::Record), rank, shape, atoms);
     case RecordKind::Boxed: return nestedRecords(body, rank, shape, atoms);
     default: break;
     }
