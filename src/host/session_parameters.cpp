@@ -1,5 +1,6 @@
 // Family 9 of m!:n, session parameters: the random seed, the script echo prefix, the
-// box-drawing characters and the list of error messages, each read by one service and set by the next.
+// box-drawing characters, the list of error messages and the largest value in bytes, each read by
+// one service and set by the next.
 #include <cstring>
 #include "arrays/constructors.h"
 #include "arrays/convert.h"
@@ -30,6 +31,20 @@ Value randomSeedSet(Value y, Value) {
     int32_t seed = intsOf(n)[0];
     if (seed < 1 || seed > MAX_SEED) return fail(E_DOMAIN);
     session.randomSeed = seed;
+    return scope.keep(constants.emptyList);
+}
+
+Value maxValueBytesQuery(Value, Value) { return scalarInt(session.maxValueBytes); }
+
+// One integer from the specified 65520 up to the 32-bit ceiling; anything else is a domain error.
+Value maxValueBytesSet(Value y, Value) {
+    if (y->count != 1 || !isNumeric(y)) return fail(E_DOMAIN);
+    TempScope scope;
+    Value n = convertOrDomain(T_INT, y);
+    if (!n) return nullptr;
+    int32_t bytes = intsOf(n)[0];
+    if (bytes < MAX_BLOCK_BYTES) return fail(E_DOMAIN);
+    session.maxValueBytes = bytes;
     return scope.keep(constants.emptyList);
 }
 
