@@ -2,7 +2,7 @@
 // monad for numeric arrays. Fast paths: booleans skip the width scan and the text cells (every
 // boolean text is one character); other types format each atom once into a fixed-size cell.
 #include "format/number_format.h"
-#include <cstdio>
+#include <charconv>
 #include <cstring>
 #include "arrays/constructors.h"
 #include "format/scratch_buffer.h"
@@ -21,8 +21,9 @@ int32_t printDigits() {
 // The text of one double into a cell of at least FLOAT_CELL bytes; returns its end.
 char* writeFloat(char* destination, double d) {
     if (d == 0) d = 0;  // negative zero shows no sign
+    // to_chars in general form with a precision gives exactly the text of "%.*g", much faster.
     char host[48];
-    std::snprintf(host, sizeof host, "%.*g", printDigits(), d);
+    *std::to_chars(host, host + sizeof host - 1, d, std::chars_format::general, printDigits()).ptr = 0;
     const char* s = host;
     char* out = destination;
     bool negative = *s == '-';

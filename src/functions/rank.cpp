@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 #include "arrays/constructors.h"
+#include "format/scratch_buffer.h"
 #include "session/errors.h"
 #include "session/state.h"
 #include "structural/cells.h"
@@ -46,9 +47,15 @@ struct CellSource {
     }
 };
 
-// More cells than any non-empty result could hold: such a frame only arises over empty cells,
-// so the cell function is called once, and its result must be empty ("limit error" otherwise).
-constexpr int32_t kMaxVisitedCells = MAX_BLOCK_BYTES;
+// More cells than the largest value has bytes: a non-empty result could not hold them, so such
+// a frame only arises over empty cells; the cell function is called once, and its result must be
+// empty ("limit error" otherwise).
+inline bool tooManyToVisit(int32_t cells) { return cells > session.maxValueBytes; }
+
+// The results of every cell, in host memory that is not a value (null with "ws full").
+[[nodiscard]] Value* cellResults(ScratchBuffer& buffer, int32_t cells) {
+    return buffer.reserve(size_t(cells) * sizeof(Value)) ? reinterpret_cast<Value*>(buffer.data()) : nullptr;
+}
 
 [[nodiscard]] Value hugeFrame(int32_t frameRank, const int32_t* frame, Value sample) {
     if (!sample) return nullptr;
@@ -79,15 +86,17 @@ Value monadAtRank(Value y, Value self, int32_t r, MonadFn cell) {
     CellSource source{y, cellArrayFor(y, k), 0};
     if (!source.cell) return scope.keep(nullptr);
     source.cellBytes = size_t(source.cell->count) * size_t(storedElementSize(y->type));
-    if (cells > kMaxVisitedCells) return scope.keep(hugeFrame(frameRank, shape, cell(source.cell, self)));
-    std::vector<Value> results(static_cast<size_t>(cells));
+    if (tooManyToVisit(cells)) return scope.keep(hugeFrame(frameRank, shape, cell(source.cell, self)));
+    ScratchBuffer buffer(0);
+    Value* results = cellResults(buffer, cells);
+    if (!results) return scope.keep(nullptr);
     for (int32_t i = 0; i < cells; ++i) {
         source.load(i);
         Value z = detach(cell(source.cell, self), source.cell);
         if (!z) return scope.keep(nullptr);
-        results[size_t(i)] = z;
+        results[i] = z;
     }
-    return scope.keep(assembleCells(frameRank, shape, results.data(), cells));
+    return scope.keep(assembleCells(frameRank, shape, results, cells));
 }
 
 Value dyadAtRank(Value x, Value y, Value self, int32_t rl, int32_t rr, DyadFn cell) {
@@ -124,19 +133,21 @@ Value dyadAtRank(Value x, Value y, Value self, int32_t rl, int32_t rr, DyadFn ce
     CellSource& longSource = xShort ? sy : sx;
     CellSource& shortSource = xShort ? sx : sy;
     int32_t total = outer * common;
-    if (total > kMaxVisitedCells) {
+    if (tooManyToVisit(total)) {
         sx.load(0);
         sy.load(0);
         return scope.keep(hugeFrame(longLength, longShape, cell(sx.cell, sy.cell, self)));
     }
-    std::vector<Value> results(static_cast<size_t>(total));
+    ScratchBuffer buffer(0);
+    Value* results = cellResults(buffer, total);
+    if (!results) return scope.keep(nullptr);
     for (int32_t i = 0; i < total; ++i) {
         longSource.load(i);
         shortSource.load(i % common);
         Value z = cell(sx.cell, sy.cell, self);
         z = detach(detach(z, sx.cell), sy.cell);
         if (!z) return scope.keep(nullptr);
-        results[size_t(i)] = z;
+        results[i] = z;
     }
-    return scope.keep(assembleCells(longLength, longShape, results.data(), total));
+    return scope.keep(assembleCells(longLength, longShape, results, total));
 }

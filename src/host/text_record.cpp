@@ -2,6 +2,8 @@
 // parser that reads records back (the text half of 5!:0). A record is its length L followed by
 // the type letters, the name, the rank, the shape and the body; boxed values and functions (by
 // their atomic representation) nest one record per atom.
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -56,6 +58,21 @@ bool readsBack(const char* text, const double* parts, int32_t partCount) {
     return true;
 }
 
+// The fewest significant digits that give the atom's parts back, those of their shortest
+// scientific form: fewer never read back, so the search for enough digits may start there.
+int32_t shortestDigits(const double* parts, int32_t partCount) {
+    int32_t most = 1;
+    for (int32_t i = 0; i < partCount; ++i) {
+        if (!std::isfinite(parts[i])) continue;
+        char text[40];
+        const char* end = std::to_chars(text, text + sizeof text, parts[i], std::chars_format::scientific).ptr;
+        int32_t digits = 0;
+        for (const char* p = text; p < end && *p != 'e'; ++p) digits += *p >= '0' && *p <= '9';
+        if (digits > most) most = digits;
+    }
+    return most;
+}
+
 // The floating or complex atoms of w, one blank apart, as the default format writes them when
 // its digits are enough to give the atom back, and with as many more digits as that takes
 // otherwise: a record never loses a value to the print precision.
@@ -66,7 +83,7 @@ void appendExactAtoms(std::string& out, Value w) {
     int32_t partCount = complex ? 2 : 1, saved = session.printPrecision;
     char cell[COMPLEX_CELL];
     for (int32_t i = 0; i < w->count; ++i, parts += partCount) {
-        for (int32_t digits = saved;; ++digits) {
+        for (int32_t digits = std::max(saved, shortestDigits(parts, partCount));; ++digits) {
             session.printPrecision = digits;
             writer(cell, parts);
             if (digits >= 17 || readsBack(cell, parts, partCount)) break;
@@ -117,7 +134,7 @@ bool appendRecord(std::string& out, const std::string& name, Value v) {
     bool ok = appendBody(rest, w);
     // The record is part of a literal list: one that outgrows a block ends here, not at the top
     // of a deep nest.
-    if (ok && rest.size() > size_t(MAX_BLOCK_BYTES)) ok = (signalError(E_LIMIT), false);
+    if (ok && rest.size() > size_t(session.maxValueBytes)) ok = (signalError(E_LIMIT), false);
     releaseTo(mark);
     if (!ok) return false;
     appendNumber(out, int64_t(rest.size()));

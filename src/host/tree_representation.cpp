@@ -39,7 +39,7 @@ bool isDigit(char c) { return c >= '0' && c <= '9'; }
 [[nodiscard]] bool fitsInBlock(const Strip& s) {
     int64_t width = 0;
     for (const Table& t : s) width += t.width;
-    if (s.empty() || int64_t(s[0].height()) * width <= MAX_BLOCK_BYTES) return true;
+    if (s.empty() || int64_t(s[0].height()) * width <= session.maxValueBytes) return true;
     signalError(E_LIMIT);
     return false;
 }
