@@ -67,8 +67,9 @@ def nub(x):
 
 
 def display(x):
+    """x written as one line of numbers of six significant digits, as Quarn shows a list."""
     with open(os.devnull, "w") as sink:
-        sink.write(np.array2string(x, threshold=x.size + 1) + "\n")
+        np.savetxt(sink, x[None], fmt="%.6g")
 
 
 class QuarnSession:

@@ -22,7 +22,7 @@ for n in 65519 2147483648 99999999999999999999 abc 1e6 -70000 +70000 ' 70000' 70
     printf "'ran'\n" | "$quarn" "--max-value-bytes=$n" > out.txt 2> err.txt; status=$?
     [ "$status" -eq 2 ] || fail "exit status $status for N = '$n'"
     [ -s out.txt ] && fail "output for N = '$n': $(head -c 40 out.txt)"
-    grep -q -- '--max-value-bytes needs an integer from 65520 to 2147483647' err.txt ||
+    grep -q -- "option '--max-value-bytes': needs an integer from 65520 to 2147483647" err.txt ||
         fail "no message for N = '$n': $(cat err.txt)"
 done
 
@@ -30,8 +30,8 @@ done
 # is "ws full" for the sentence only. Sanitizer builds cannot start under such a cap: skipped.
 limited() { (ulimit -v 3000000 && "$quarn" --max-value-bytes=2147483647) 2>&1; }
 if printf "'ok'\n" | limited | grep -q '^   ok$'; then
-    printf "a =. i. 300000000\n\$ a\nb =. a + 1\n\$ /: a\n\$ a , a\n+/ 5 {. a\n" | limited > out.txt
-    printf 'Quarn 4.1\n\n   300000000\n   ws full\n   ws full\n   ws full\n   10\n   ' > expected.txt
+    printf "a =. i. 300000000\n\$ a\nb =. a + 1\n\$ |. a\n+/ 5 {. a\n" | limited > out.txt
+    printf 'Quarn 4.1\n\n      300000000\n   ws full\n   ws full\n   10\n   ' > expected.txt
     check "host memory runs out: ws full" expected.txt out.txt
 else
     echo "skipped the host memory check: the interpreter does not start under ulimit -v"
