@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include "arrays/constructors.h"
 #include "format/number_format.h"
@@ -45,16 +46,24 @@ void appendNumber(std::string& out, int64_t n) { out += std::to_string(n); }
 
 [[nodiscard]] bool appendRecord(std::string& out, const std::string& name, Value v);
 
+// The number one part of an atom's text stands for, its "_" signs read as "-".
+double pieceValue(const char* begin, const char* end) {
+    char buffer[64];
+    size_t n = std::min(size_t(end - begin), sizeof buffer);
+    for (size_t i = 0; i < n; ++i) buffer[i] = begin[i] == '_' ? '-' : begin[i];
+    double value = 0;
+    std::from_chars(buffer, buffer + n, value);
+    return value;
+}
+
 // Whether the text of a floating or complex atom reads back as exactly that atom (infinities and
 // the indeterminate have spellings of their own, which always do).
 bool readsBack(const char* text, const double* parts, int32_t partCount) {
-    std::string s(text);
-    for (char& c : s)
-        if (c == '_') c = '-';
-    size_t j = s.find('j');
-    std::string pieces[2] = {s.substr(0, j), j == std::string::npos ? "0" : s.substr(j + 1)};
+    const char* end = text + std::strlen(text);
+    const char* j = std::find(text, end, 'j');
+    double values[2] = {pieceValue(text, j), j == end ? 0 : pieceValue(j + 1, end)};
     for (int32_t i = 0; i < partCount; ++i)
-        if (std::isfinite(parts[i]) && std::strtod(pieces[i].c_str(), nullptr) != parts[i]) return false;
+        if (std::isfinite(parts[i]) && values[i] != parts[i]) return false;
     return true;
 }
 
