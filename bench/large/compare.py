@@ -19,7 +19,14 @@ import tracemalloc
 import numpy as np
 
 QUARN = sys.argv[1]
-REPEATS = 5
+REPEATS = 5       # at least; quick operations run until about BUDGET seconds have passed
+BUDGET = 0.2
+MAX_REPEATS = 200
+
+
+def repeats_for(seconds):
+    """Runs of an operation that took this long once, so that the best of them is a steady figure."""
+    return int(min(MAX_REPEATS, max(REPEATS, BUDGET / max(seconds, 1e-9))))
 OPTION = "--max-value-bytes=2147483647"
 
 # name, Quarn setup, Quarn operation, NumPy setup, NumPy operation, size of each argument side.
@@ -107,6 +114,14 @@ class QuarnSession:
         self.process.wait()
 
 
+def quarn_best(session, operation, repeats):
+    """The best of so many runs, each timed by 6!:2 inside the session."""
+    output = session.run(f"'QUARN ', \": <./ 6!:2 ] {repeats} # ,: '{operation}'")
+    if "QUARN " not in output:
+        sys.exit(f"no timing for {operation}: {output[-200:]}")
+    return float(output.split("QUARN ")[1].split()[0].replace("_", "-"))
+
+
 def quarn_row(setup, operation, n):
     """Best time of the operation and its peak resident memory beyond the session at rest."""
     session = QuarnSession()
@@ -116,15 +131,18 @@ def quarn_row(setup, operation, n):
     session.reset_peak()
     if operation is None:  # the display itself: the wall time of showing x, output read and dropped
         best = float("inf")
-        for _ in range(REPEATS):
+        runs = 1
+        while runs > 0:
             start = time.perf_counter()
             session.run("x")
-            best = min(best, time.perf_counter() - start)
+            seconds = time.perf_counter() - start
+            if best == float("inf"):
+                runs = repeats_for(seconds)
+            best = min(best, seconds)
+            runs -= 1
     else:
-        output = session.run(f"'QUARN ', \": <./ 6!:2 ] {REPEATS} # ,: '{operation}'")
-        if "QUARN " not in output:
-            sys.exit(f"no timing for {operation}: {output[-200:]}")
-        best = float(output.split("QUARN ")[1].split()[0].replace("_", "-"))
+        once = quarn_best(session, operation, 1)
+        best = min(once, quarn_best(session, operation, repeats_for(once)))
     peak = session.memory("VmHWM") - at_rest
     session.close()
     return best, peak
@@ -136,10 +154,15 @@ def numpy_row(setup, operation, n):
     exec(setup, space)
     arguments = sum(v.nbytes for k, v in space.items() if k in ("x", "y"))
     best = float("inf")
-    for _ in range(REPEATS):
+    runs = 1
+    while runs > 0:
         start = time.perf_counter()
         result = eval(operation, space)
-        best = min(best, time.perf_counter() - start)
+        seconds = time.perf_counter() - start
+        if best == float("inf"):
+            runs = repeats_for(seconds)
+        best = min(best, seconds)
+        runs -= 1
         del result
     tracemalloc.start()
     result = eval(operation, space)
