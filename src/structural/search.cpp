@@ -89,10 +89,15 @@ void byteTableSearch(const Items& x, const Items& y, int32_t* out) {
     for (int32_t c = 0; c < y.count; ++c) out[c] = table[ys[c]];
 }
 
+// With a lookahead, the slot of the item that many places on is fetched while an item is
+// inserted: worth it where a key is cheap and the table outgrows the caches.
 template <typename KeyOf>
-ChainTable buildChains(const Items& x, KeyOf keyOf) {
+ChainTable buildChains(const Items& x, KeyOf keyOf, int32_t lookahead = 0) {
     ChainTable table(x.count);
-    for (int32_t k = x.count - 1; k >= 0; --k) table.insertFront(keyOf(x.item(k)), k);
+    for (int32_t k = x.count - 1; k >= 0; --k) {
+        if (lookahead && k >= lookahead) table.prefetch(keyOf(x.item(k - lookahead)));
+        table.insertFront(keyOf(x.item(k)), k);
+    }
     return table;
 }
 
@@ -126,9 +131,14 @@ void wordSearch(const Items& x, const Items& y, int32_t* out) {
         std::memcpy(&w, p, sizeof w);
         return uint64_t(w);
     };
+    constexpr int32_t kLookahead = 16;  // items between fetching a slot and probing it
     FirstIndexTable table(x.count);
-    for (int32_t k = 0; k < x.count; ++k) table.insert(keyOf(x.item(k)), k);
+    for (int32_t k = 0; k < x.count; ++k) {
+        if (k + kLookahead < x.count) table.prefetch(keyOf(x.item(k + kLookahead)));
+        table.insert(keyOf(x.item(k)), k);
+    }
     for (int32_t c = 0; c < y.count; ++c) {
+        if (c + kLookahead < y.count) table.prefetch(keyOf(y.item(c + kLookahead)));
         int32_t k = table.find(keyOf(y.item(c)));
         out[c] = k < 0 ? x.count : k;
     }
@@ -176,10 +186,17 @@ bool complexItemsEqual(const Complex* a, const Complex* b, int32_t width) {
 // k1, k2 and their neighbours, each taken only when its code is h1 or h2, hold every candidate
 // the codes would offer that can match; the smallest matching index wins.
 void fuzzyFloatSearch(const Items& x, const Items& y, int32_t* out) {
+    constexpr int32_t kLookahead = 16;  // items between fetching a slot and probing it
     double tolerance = session.comparisonTolerance;
-    ChainTable table = buildChains(x, [](const char* p) { return fuzzyKey(*reinterpret_cast<const double*>(p)); });
+    ChainTable table =
+        buildChains(x, [](const char* p) { return fuzzyKey(*reinterpret_cast<const double*>(p)); }, kLookahead);
     constexpr uint64_t keyMask = (uint64_t(1) << 40) - 1;
     for (int32_t c = 0; c < y.count; ++c) {
+        if (c + kLookahead < y.count) {
+            double ahead = *reinterpret_cast<const double*>(y.item(c + kLookahead));
+            table.prefetch(fuzzyKey(ahead * (1 - tolerance)));
+            table.prefetch(fuzzyKey(ahead * (1 + tolerance)));
+        }
         const double* cell = reinterpret_cast<const double*>(y.item(c));
         uint64_t k1 = fuzzyKey(cell[0] * (1 - tolerance)), k2 = fuzzyKey(cell[0] * (1 + tolerance));
         uint8_t h1 = fuzzyKeyCode(k1), h2 = fuzzyKeyCode(k2);
