@@ -18,34 +18,30 @@ static_assert(sizeof(session.echoPrefix) > MAX_ECHO_PREFIX, "room for the longes
 
 bool isTextItem(Value t) { return t->rank <= 1 && (t->type == T_CHAR || t->count == 0); }
 
+// Stores y in the setting when it is one integer atom from low to high; anything else is a
+// domain error.
+Value setIntegerSetting(Value y, int32_t low, int32_t high, int32_t& setting) {
+    if (y->count != 1 || !isNumeric(y)) return fail(E_DOMAIN);
+    TempScope scope;
+    Value n = convertOrDomain(T_INT, y);
+    if (!n) return nullptr;
+    int32_t value = intsOf(n)[0];
+    if (value < low || value > high) return fail(E_DOMAIN);
+    setting = value;
+    return scope.keep(constants.emptyList);
+}
+
 }  // namespace
 
 Value randomSeedQuery(Value, Value) { return scalarInt(session.randomSeed); }
 
-Value randomSeedSet(Value y, Value) {
-    // Anything but one integer atom in range is a domain error.
-    if (y->count != 1 || !isNumeric(y)) return fail(E_DOMAIN);
-    TempScope scope;
-    Value n = convertOrDomain(T_INT, y);
-    if (!n) return nullptr;
-    int32_t seed = intsOf(n)[0];
-    if (seed < 1 || seed > MAX_SEED) return fail(E_DOMAIN);
-    session.randomSeed = seed;
-    return scope.keep(constants.emptyList);
-}
+Value randomSeedSet(Value y, Value) { return setIntegerSetting(y, 1, MAX_SEED, session.randomSeed); }
 
 Value maxValueBytesQuery(Value, Value) { return scalarInt(session.maxValueBytes); }
 
-// One integer from the specified 65520 up to the 32-bit ceiling; anything else is a domain error.
+// From the specified 65520 up to the 32-bit ceiling of logical sizes.
 Value maxValueBytesSet(Value y, Value) {
-    if (y->count != 1 || !isNumeric(y)) return fail(E_DOMAIN);
-    TempScope scope;
-    Value n = convertOrDomain(T_INT, y);
-    if (!n) return nullptr;
-    int32_t bytes = intsOf(n)[0];
-    if (bytes < MAX_BLOCK_BYTES) return fail(E_DOMAIN);
-    session.maxValueBytes = bytes;
-    return scope.keep(constants.emptyList);
+    return setIntegerSetting(y, MAX_BLOCK_BYTES, MAX_VALUE_BYTES_CEILING, session.maxValueBytes);
 }
 
 Value echoPrefixQuery(Value, Value) { return charListFromC(session.echoPrefix); }
