@@ -4,8 +4,8 @@
 #include <cstring>
 #include "arrays/constructors.h"
 #include "format/display.h"
-#include "session/errors.h"
-#include "session/state.h"
+#include "core/errors.h"
+#include "core/state.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include "functions/primitive_entries.h"
 #include "functions/rank.h"
 #include "scalar/atomic.h"
-#include "session/errors.h"
-#include "session/state.h"
+#include "core/errors.h"
+#include "core/state.h"
 
 namespace {
 

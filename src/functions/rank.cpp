@@ -5,9 +5,9 @@
 #include <cstring>
 #include <vector>
 #include "arrays/constructors.h"
+#include "core/errors.h"
+#include "core/state.h"
 #include "format/scratch_buffer.h"
-#include "session/errors.h"
-#include "session/state.h"
 #include "structural/cells.h"
 #include "structural/structural.h"
 

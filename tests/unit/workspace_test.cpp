@@ -2,9 +2,9 @@
 #include <gtest/gtest.h>
 #include "arrays/constructors.h"
 #include "arrays/workspace.h"
+#include "core/errors.h"
+#include "core/state.h"
 #include "host/foreign_services.h"
-#include "session/errors.h"
-#include "session/state.h"
 #include "words/symbols.h"
 
 TEST(ArrayBytes, FollowsTheLogicalLayout) {
