@@ -85,7 +85,7 @@ size_t physicalBytes(uint32_t type, int32_t count, int32_t rank) {
 inline Value headerIn(void* hostBlock, size_t prefix) { return reinterpret_cast<Value>(static_cast<char*>(hostBlock) + prefix); }
 inline void* hostBlockOf(Value x, size_t prefix) { return reinterpret_cast<char*>(x) - prefix; }
 
-void countAllocation(int32_t bytes) {
+void countAllocation(int64_t bytes) {
     counters.bytesInUse += bytes;
     counters.bytesAllocatedTotal += bytes;
     if (counters.bytesInUse > counters.sentenceHighWater) counters.sentenceHighWater = counters.bytesInUse;
@@ -111,16 +111,66 @@ inline void freeWithContents(Value x) {
 }
 
 // The temporaries stack: a chain of 2000-slot box blocks, slot 0 linking to the previous block.
+// Beside its slots each block keeps, for every slot, the depth of the counted stack (below) just
+// before that slot was filled, and in place of slot 0 the depth before the registration that
+// needed the block.
+constexpr size_t kStackBlockBytes = CONTAINER_PREFIX_BYTES + ((size_t(dataOffset(1)) + kStackSlots * sizeof(Value) + 7) & ~size_t(7));
+constexpr size_t kStackHostBytes = kStackBlockBytes + kStackSlots * sizeof(int64_t);
+
 Value stackBlock = nullptr;
-Value* stackSlots = nullptr;  // the slots of the current block
+Value* stackSlots = nullptr;      // the slots of the current block
+int64_t* stackDepths = nullptr;   // the counted depths beside them
 int32_t stackUsed = kStackSlots;
 int32_t stackBase = -kStackSlots;
 
-// A block is refused while an error is pending, except to register a result again (below).
-[[gnu::noinline]] bool newStackBlock(bool evenWithErrorPending) {
-    if (errorPending() && !evenWithErrorPending) return false;
-    size_t bytes = physicalBytes(T_BOX, kStackSlots, 1);
-    void* host = allocateBlock(bytes);
+inline int64_t* depthsOf(Value block) {
+    return reinterpret_cast<int64_t*>(reinterpret_cast<char*>(block) - CONTAINER_PREFIX_BYTES + kStackBlockBytes);
+}
+
+// The counted stack. The workspace figures are those of a stack on which every registration of a
+// value also registers everything the value holds, along every path, and whose 8020-byte blocks
+// are made and dropped one registration at a time. Only its depth (base + used) is kept: the
+// registrations here stand for their whole weight in it.
+constexpr int64_t kCountedBlockBytes = 8020;
+int64_t countedDepth = 0;  // no block: base -2000, used 2000
+
+inline int64_t countedBlocks(int64_t depth) { return depth <= 0 ? 0 : (depth - 1) / kStackSlots + 1; }
+
+// Registers `weight` values on the counted stack, making its blocks as it goes; false when a block
+// is refused because an error is pending (a result registered again is never refused).
+bool countedPush(int64_t weight, bool again) {
+    int64_t used = countedDepth == 0 ? kStackSlots : countedDepth - kStackSlots * (countedBlocks(countedDepth) - 1);
+    int64_t beyond = weight - (kStackSlots - used);
+    if (beyond <= 0) {
+        countedDepth += weight;
+        return true;
+    }
+    // Each new block takes 1999 registrations after its link.
+    int64_t blocks = (beyond + kStackSlots - 2) / (kStackSlots - 1);
+    if (errorPending() && !again) {
+        // The registrations that fit are made; the rest are refused with the block.
+        countedDepth += weight - beyond;
+        return false;
+    }
+    countAllocation(kCountedBlockBytes * blocks);
+    countedDepth += weight + blocks;
+    return true;
+}
+
+// Pops the counted stack back to a depth it had, dropping the blocks emptied on the way.
+void countedPopTo(int64_t depth) {
+    counters.bytesInUse -= kCountedBlockBytes * (countedBlocks(countedDepth) - countedBlocks(depth));
+    countedDepth = depth;
+}
+
+// A slot may stand for bytes that are counted in use although no block holds them (a temporary
+// that is no longer made): an odd word, the bytes above its low bit, given back when popped.
+inline Value countedBytesSlot(int32_t bytes) { return reinterpret_cast<Value>((uintptr_t(uint32_t(bytes)) << 1) | 1); }
+inline bool isCountedBytes(Value e) { return reinterpret_cast<uintptr_t>(e) & 1; }
+inline int32_t countedBytesOf(Value e) { return int32_t(reinterpret_cast<uintptr_t>(e) >> 1); }
+
+[[gnu::noinline]] bool newStackBlock(int64_t depth) {
+    void* host = allocateBlock(kStackHostBytes);
     if (!host) {
         signalError(E_WS_FULL);
         return false;
@@ -128,7 +178,6 @@ int32_t stackBase = -kStackSlots;
     // A stack block owns nothing: each registration is popped on its own.
     Value block = headerIn(host, CONTAINER_PREFIX_BYTES);
     ownershipWord(block) = 0;
-    countAllocation(arrayBytes(T_BOX, kStackSlots, 1));
     block->type = T_BOX;
     block->refCount = 1;
     block->count = kStackSlots;
@@ -137,27 +186,45 @@ int32_t stackBase = -kStackSlots;
     boxesOf(block)[0] = stackBlock;
     stackBlock = block;
     stackSlots = boxesOf(block);
+    stackDepths = depthsOf(block);
+    stackDepths[0] = depth;
     stackBase += kStackSlots;
     stackUsed = 1;
     return true;
 }
 
-// Stores x, and nothing inside it, in the next slot of the temporaries stack. A result that
-// keepResult registers again may need a new stack block even while an error is pending: the
-// release just before it can give back the block in which its old slot lay.
-inline Value registerBlock(Value x, bool again = false) {
-    if (stackUsed == kStackSlots && !newStackBlock(again)) return nullptr;
+// Stores x, and nothing inside it, in the next slot of the temporaries stack, where it counts as
+// `weight` registrations. A result that keepResult registers again may need a new block even
+// while an error is pending: the release just before it can give back the block in which its old
+// slot lay.
+inline Value registerBlock(Value x, int64_t weight = 1, bool again = false) {
+    int64_t depth = countedDepth;
+    if (!countedPush(weight, again)) return nullptr;
+    if (stackUsed == kStackSlots && !newStackBlock(depth)) return nullptr;
+    stackDepths[stackUsed] = depth;
     stackSlots[stackUsed++] = x;
     return x;
 }
 
 void dropStackBlock() {
     Value exhausted = stackBlock;
+    countedPopTo(stackDepths[0]);
     stackBlock = boxesOf(exhausted)[0];
     stackSlots = stackBlock ? boxesOf(stackBlock) : nullptr;
+    stackDepths = stackBlock ? depthsOf(stackBlock) : nullptr;
     stackUsed = kStackSlots;
     stackBase -= kStackSlots;
-    if (--exhausted->refCount == 0) freeValue(exhausted);
+    freeBlock(hostBlockOf(exhausted, CONTAINER_PREFIX_BYTES), kStackHostBytes);
+}
+
+// The registrations that the counted stack makes for x: x itself and, along every path, what it
+// holds. An adopted container keeps the figure from its adoption, when its contents were settled.
+int64_t registrationWeight(Value x) {
+    if (!(x->type & REFERENCE_MASK)) return 1;
+    if (ownsContents(x) && pathWeightWord(x)) return pathWeightWord(x);
+    int64_t weight = 1;
+    forEachChild(x, [&weight](Value child) { weight += registrationWeight(child); });
+    return weight;
 }
 
 }  // namespace
@@ -213,8 +280,13 @@ Value allocArray(uint32_t type, int32_t count, int32_t rank, const int32_t* shap
 }
 
 void adoptContents(Value x) {
-    forEachChild(x, [](Value child) { retain(child); });
+    int64_t weight = 1;
+    forEachChild(x, [&weight](Value child) {
+        retain(child);
+        weight += registrationWeight(child);
+    });
     ownershipWord(x) = 1;
+    pathWeightWord(x) = uint32_t(std::min<int64_t>(weight, UINT32_MAX));
 }
 
 void freeReleased(Value x) { freeWithContents(x); }
@@ -236,7 +308,7 @@ Value refillableCell(Value cell) {
 
 Value pushTemporary(Value x) {
     if (!x) return nullptr;
-    return registerBlock(x);
+    return registerBlock(x, registrationWeight(x));
 }
 
 int32_t tempMark() { return stackBase + stackUsed; }
@@ -248,7 +320,10 @@ int32_t releaseTo(int32_t mark) {
             continue;
         }
         Value e = stackSlots[--stackUsed];
-        if (e && --e->refCount == 0) freeWithContents(e);
+        countedPopTo(stackDepths[stackUsed]);
+        if (!e) continue;
+        if (isCountedBytes(e)) counters.bytesInUse -= countedBytesOf(e);
+        else if (--e->refCount == 0) freeWithContents(e);
     }
     return mark;
 }
@@ -256,7 +331,41 @@ int32_t releaseTo(int32_t mark) {
 Value keepResult(Value x, int32_t mark) {
     retain(x);
     releaseTo(mark);
-    return x ? registerBlock(x, true) : nullptr;
+    return x ? registerBlock(x, registrationWeight(x), true) : nullptr;
+}
+
+Value keepCountedCopy(Value x, int32_t mark) {
+    retain(x);
+    releaseTo(mark);
+    if (x->refCount == 1) return registerBlock(x, 1, true);
+    // Something else holds x, so the copy would have outlived the release beside it.
+    Value copy = copyArray(x);
+    release(x);
+    if (copy) counters.bytesAllocatedTotal -= arrayBytes(x->type, x->count, x->rank);
+    return copy;
+}
+
+void countVanishedTemporaries(int32_t bytes, int32_t registrations, int32_t keptBytes) {
+    countAllocation(bytes);
+    int64_t depth = countedDepth;
+    if (!countedPush(registrations, false)) return;
+    countedPopTo(depth);
+    counters.bytesInUse -= bytes - keptBytes;
+    if (keptBytes) (void)registerBlock(countedBytesSlot(keptBytes));
+}
+
+void countVanishedTemporary(int32_t bytes) {
+    countAllocation(bytes);
+    if (!countedPush(1, false)) return;
+    countedPopTo(stackDepths[stackUsed - 1]);
+    (void)countedPush(1, true);
+    counters.bytesInUse -= bytes;
+}
+
+void countTemporary(int32_t bytes) {
+    if (errorPending()) return;
+    countAllocation(bytes);
+    (void)registerBlock(countedBytesSlot(bytes));
 }
 
 void copyElements(uint32_t type, int32_t n, void* dst, const void* src) {

@@ -31,6 +31,9 @@ extern WorkspaceCounters counters;
 constexpr int32_t CONTAINER_PREFIX_BYTES = 8;
 inline uint32_t& ownershipWord(Value x) { return reinterpret_cast<uint32_t*>(x)[-2]; }
 inline bool ownsContents(Value x) { return ownershipWord(x) != 0; }
+// An adopted container's weight on the counted temporaries stack (see workspace.cpp): itself and
+// everything it holds along every path; 0 when not known.
+inline uint32_t& pathWeightWord(Value x) { return reinterpret_cast<uint32_t*>(x)[-1]; }
 void adoptContents(Value x);
 void freeReleased(Value x);
 
@@ -54,6 +57,20 @@ Value pushTemporary(Value x);
 // but its registration still holds it, that holder keeps it and a fresh array of the same shape is
 // returned; if it adopted its contents, it releases them first. Null when a fresh one cannot be had.
 [[nodiscard]] Value refillableCell(Value cell);
+
+// The workspace figures count the temporaries of the specified constructions, some of which are
+// no longer made. These account for them where they would be made, without making them:
+// countTemporary for one registered until its mark is released; countVanishedTemporaries for
+// `registrations` that together held `bytes` and were released at once, `keptBytes` of them
+// staying registered once (as keepResult keeps a result); countVanishedTemporary for one made
+// beside the value just registered and released by keeping that value.
+void countTemporary(int32_t bytes);
+void countVanishedTemporaries(int32_t bytes, int32_t registrations, int32_t keptBytes);
+void countVanishedTemporary(int32_t bytes);
+// keepResult for a value without references whose copy was counted with countTemporary just
+// before the release: if only the keeping holds x once the temporaries are released, x itself
+// stands for the copy (the original would have been freed); otherwise the copy is made now.
+[[nodiscard]] Value keepCountedCopy(Value x, int32_t mark);
 
 int32_t tempMark();
 int32_t releaseTo(int32_t mark);

@@ -180,7 +180,12 @@ Value runLines(Value queues, Value table) {
     Value result = nullptr;
     for (int32_t k = 0; 0 <= k && k < n;) {
         releaseTo(loopMark);
-        result = assignName(dollar, withoutFirst(control), table) ? parseSentence(boxesOf(queues)[k]) : nullptr;
+        // Counted as the copy of the queue that each line is parsed from, though the words are
+        // parsed from a copy of their pointers.
+        Value queue = boxesOf(queues)[k];
+        bool assigned = assignName(dollar, withoutFirst(control), table);
+        if (assigned) countTemporary(arrayBytes(T_BOX, queue->count, 1));
+        result = assigned ? parseSentence(queue) : nullptr;
         if (!result) break;
         Value next = lookupIn(dollar, table);
         if (!next || next->count == 0) break;
@@ -257,13 +262,16 @@ Value runExplicit(Value x, Value y, Value self) {
     session.localTable = table;
     Value z = bindLocals(x, y, labels, queues->count, table) ? runLines(queues, table) : nullptr;
     if (z && self->type != T_VERB) z = resolveLocals(z, table, 0);
-    // A result that holds references is copied whole, so that nothing it holds is shared with
-    // the locals; one that holds none is kept as it is, since its registration keeps it alive.
-    if (z && (z->type & REFERENCE_MASK)) z = deepCopy(z);
+    // The result is a copy, so that nothing it holds is shared with the locals. One that holds no
+    // references is only counted as copied here, and is copied when it is kept only if something
+    // else still holds it (see keepCountedCopy).
+    bool leaf = z && !(z->type & REFERENCE_MASK);
+    if (leaf) countTemporary(arrayBytes(z->type, z->count, z->rank));
+    else if (z) z = deepCopy(z);
     releaseBindings(table);
     session.localTable = savedLocal;
     session.noDisplay = false;
-    return keepResult(z, entryMark);
+    return leaf ? keepCountedCopy(z, entryMark) : keepResult(z, entryMark);
 }
 
 Value defineExplicit(Value m, Value n) {

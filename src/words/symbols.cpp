@@ -335,6 +335,21 @@ bool isFormedName(Value name) {
     return name->type == T_NAME && !(name->count == 2 && charsOf(name)[1] == ':');
 }
 
+// The workspace figures of nameFromText for a formed name, which is looked up without it: it trims
+// the name into a list and makes a one-character name a scalar, keeping that. `made` says whether
+// the kept text was just made (for a function reference) or is not made at all (for a noun).
+void countFormedNameText(Value name, bool made) {
+    int32_t list = arrayBytes(T_CHAR, name->count, 1);
+    if (name->count != 1) {
+        if (!made) countVanishedTemporaries(list, 1, list);
+    } else if (made) {
+        countVanishedTemporary(list);
+    } else {
+        int32_t scalar = arrayBytes(T_CHAR, 1, 0);
+        countVanishedTemporaries(list + scalar, 2, scalar);
+    }
+}
+
 // The text nameFromText gives for a formed name: one character as a scalar, else a list.
 Value formedNameText(Value name) {
     return name->count == 1 ? scalarChar(bytesOf(name)[0]) : charList(name->count, charsOf(name));
@@ -349,8 +364,12 @@ Value nameReference(Value name) {
     if (!v) return nullptr;
     // A noun is pushed by reference, registered so that it outlives a reassignment of its name
     // later in the same sentence: (a =: 5) + a adds the old a.
-    if (isNoun(v)) return pushTemporary(retain(v));
+    if (isNoun(v)) {
+        if (formed) countFormedNameText(name, false);
+        return pushTemporary(retain(v));
+    }
     if (formed && !(text = formedNameText(name))) return nullptr;
+    if (formed) countFormedNameText(name, true);
     FunctionBody* body = bodyOf(v);
     return makeFunction('~', v->type, nameReferenceMonad, nameReferenceDyad, text, nullptr, nullptr,
                         body->monadRank, body->leftRank, body->rightRank);
