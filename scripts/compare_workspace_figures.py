@@ -71,7 +71,7 @@ def main():
         a, b = chunks(reference, text), chunks(candidate, text)
         for n, s in enumerate(corpus):
             compared += 1
-            if a.get(n) != b.get(n):
+            if a.get(n) is None or a.get(n) != b.get(n):
                 differing += 1
                 print(f"{path}: {s}\n  reference: {a.get(n)!r}\n  candidate: {b.get(n)!r}")
     print(f"{compared} sentences compared, {differing} differ")

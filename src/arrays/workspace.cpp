@@ -2,6 +2,8 @@
 #include "arrays/workspace.h"
 #include <algorithm>
 #include <initializer_list>
+#include <unordered_map>
+#include <unordered_set>
 #include "arrays/block_allocator.h"
 #include "core/errors.h"
 #include "core/state.h"
@@ -132,35 +134,46 @@ inline int64_t* depthsOf(Value block) {
 // are made and dropped one registration at a time. Only its depth (base + used) is kept: the
 // registrations here stand for their whole weight in it.
 constexpr int64_t kCountedBlockBytes = 8020;
-int64_t countedDepth = 0;  // no block: base -2000, used 2000
+int64_t countedBase = -kStackSlots;  // as the real stack's base and used, from no block
+int64_t countedUsed = kStackSlots;
 
+inline int64_t countedDepth() { return countedBase + countedUsed; }
 inline int64_t countedBlocks(int64_t depth) { return depth <= 0 ? 0 : (depth - 1) / kStackSlots + 1; }
 
 // Registers `weight` values on the counted stack, making its blocks as it goes; false when a block
 // is refused because an error is pending (a result registered again is never refused).
-bool countedPush(int64_t weight, bool again) {
-    int64_t used = countedDepth == 0 ? kStackSlots : countedDepth - kStackSlots * (countedBlocks(countedDepth) - 1);
-    int64_t beyond = weight - (kStackSlots - used);
-    if (beyond <= 0) {
-        countedDepth += weight;
-        return true;
+[[gnu::noinline]] bool countedPushBeyond(int64_t weight, bool again) {
+    int64_t beyond = weight - (kStackSlots - countedUsed);
+    if (errorPending() && !again) {
+        // The registrations that fit are made; the rest are refused with the block.
+        countedUsed = kStackSlots;
+        return false;
     }
     // Each new block takes 1999 registrations after its link.
     int64_t blocks = (beyond + kStackSlots - 2) / (kStackSlots - 1);
-    if (errorPending() && !again) {
-        // The registrations that fit are made; the rest are refused with the block.
-        countedDepth += weight - beyond;
-        return false;
-    }
     countAllocation(kCountedBlockBytes * blocks);
-    countedDepth += weight + blocks;
+    countedBase += kStackSlots * blocks;
+    countedUsed = beyond - (kStackSlots - 1) * (blocks - 1) + 1;
+    return true;
+}
+
+inline bool countedPush(int64_t weight, bool again) {
+    if (countedUsed + weight > kStackSlots) return countedPushBeyond(weight, again);
+    countedUsed += weight;
     return true;
 }
 
 // Pops the counted stack back to a depth it had, dropping the blocks emptied on the way.
-void countedPopTo(int64_t depth) {
-    counters.bytesInUse -= kCountedBlockBytes * (countedBlocks(countedDepth) - countedBlocks(depth));
-    countedDepth = depth;
+[[gnu::noinline]] void countedPopBelow(int64_t depth) {
+    int64_t blocks = countedBlocks(depth);
+    counters.bytesInUse -= kCountedBlockBytes * (countedBlocks(countedDepth()) - blocks);
+    countedBase = kStackSlots * (blocks - 1);
+    countedUsed = depth - countedBase;
+}
+
+inline void countedPopTo(int64_t depth) {
+    if (depth > countedBase) countedUsed = depth - countedBase;
+    else countedPopBelow(depth);
 }
 
 // A slot may stand for bytes that are counted in use although no block holds them (a temporary
@@ -187,28 +200,29 @@ inline int32_t countedBytesOf(Value e) { return int32_t(reinterpret_cast<uintptr
     stackBlock = block;
     stackSlots = boxesOf(block);
     stackDepths = depthsOf(block);
-    stackDepths[0] = depth;
+    stackDepths[0] = depth << 1;
     stackBase += kStackSlots;
     stackUsed = 1;
     return true;
 }
 
 // Stores x, and nothing inside it, in the next slot of the temporaries stack, where it counts as
-// `weight` registrations. A result that keepResult registers again may need a new block even
-// while an error is pending: the release just before it can give back the block in which its old
-// slot lay.
-inline Value registerBlock(Value x, int64_t weight = 1, bool again = false) {
-    int64_t depth = countedDepth;
+// `weight` registrations. `whole` says whether the registration stands for x with everything it
+// holds (all but the first registration of a fresh block, made before it holds anything); it is
+// kept in the low bit beside the depth. A result that keepResult registers again may need a new
+// block even while an error is pending: the release just before it can give back the block in
+// which its old slot lay.
+inline Value registerBlock(Value x, int64_t weight, bool whole, bool again = false) {
+    int64_t depth = countedDepth();
     if (!countedPush(weight, again)) return nullptr;
     if (stackUsed == kStackSlots && !newStackBlock(depth)) return nullptr;
-    stackDepths[stackUsed] = depth;
+    stackDepths[stackUsed] = depth << 1 | int64_t(whole);
     stackSlots[stackUsed++] = x;
     return x;
 }
 
 void dropStackBlock() {
     Value exhausted = stackBlock;
-    countedPopTo(stackDepths[0]);
     stackBlock = boxesOf(exhausted)[0];
     stackSlots = stackBlock ? boxesOf(stackBlock) : nullptr;
     stackDepths = stackBlock ? depthsOf(stackBlock) : nullptr;
@@ -266,7 +280,7 @@ Value allocArray(uint32_t type, int32_t count, int32_t rank, const int32_t* shap
     block->rank = rank;
     // Registered with type 0, which contains nothing, so no uninitialised data is walked.
     block->type = 0;
-    bool registered = registerBlock(block) != nullptr;
+    bool registered = registerBlock(block, 1, false) != nullptr;
     // The type is set before an unregistered block is freed, so that it is freed at its own size.
     block->type = type;
     if (!registered) {
@@ -308,36 +322,39 @@ Value refillableCell(Value cell) {
 
 Value pushTemporary(Value x) {
     if (!x) return nullptr;
-    return registerBlock(x, registrationWeight(x));
+    return registerBlock(x, registrationWeight(x), true);
 }
 
 int32_t tempMark() { return stackBase + stackUsed; }
 
 int32_t releaseTo(int32_t mark) {
+    int64_t depth = -1;  // the counted depth before the last slot popped, with its low bit
     while (stackBase + stackUsed > mark) {
         if (stackUsed <= 1) {
+            depth = stackDepths[0];
             dropStackBlock();
             continue;
         }
         Value e = stackSlots[--stackUsed];
-        countedPopTo(stackDepths[stackUsed]);
+        depth = stackDepths[stackUsed];
         if (!e) continue;
         if (isCountedBytes(e)) counters.bytesInUse -= countedBytesOf(e);
         else if (--e->refCount == 0) freeWithContents(e);
     }
+    if (depth >= 0) countedPopTo(depth >> 1);
     return mark;
 }
 
 Value keepResult(Value x, int32_t mark) {
     retain(x);
     releaseTo(mark);
-    return x ? registerBlock(x, registrationWeight(x), true) : nullptr;
+    return x ? registerBlock(x, registrationWeight(x), true, true) : nullptr;
 }
 
 Value keepCountedCopy(Value x, int32_t mark) {
     retain(x);
     releaseTo(mark);
-    if (x->refCount == 1) return registerBlock(x, 1, true);
+    if (x->refCount == 1) return registerBlock(x, 1, true, true);
     // Something else holds x, so the copy would have outlived the release beside it.
     Value copy = copyArray(x);
     release(x);
@@ -347,17 +364,17 @@ Value keepCountedCopy(Value x, int32_t mark) {
 
 void countVanishedTemporaries(int32_t bytes, int32_t registrations, int32_t keptBytes) {
     countAllocation(bytes);
-    int64_t depth = countedDepth;
+    int64_t depth = countedDepth();
     if (!countedPush(registrations, false)) return;
     countedPopTo(depth);
     counters.bytesInUse -= bytes - keptBytes;
-    if (keptBytes) (void)registerBlock(countedBytesSlot(keptBytes));
+    if (keptBytes) (void)registerBlock(countedBytesSlot(keptBytes), 1, false);
 }
 
 void countVanishedTemporary(int32_t bytes) {
     countAllocation(bytes);
     if (!countedPush(1, false)) return;
-    countedPopTo(stackDepths[stackUsed - 1]);
+    countedPopTo(stackDepths[stackUsed - 1] >> 1);
     (void)countedPush(1, true);
     counters.bytesInUse -= bytes;
 }
@@ -365,7 +382,7 @@ void countVanishedTemporary(int32_t bytes) {
 void countTemporary(int32_t bytes) {
     if (errorPending()) return;
     countAllocation(bytes);
-    (void)registerBlock(countedBytesSlot(bytes));
+    (void)registerBlock(countedBytesSlot(bytes), 1, false);
 }
 
 void copyElements(uint32_t type, int32_t n, void* dst, const void* src) {
@@ -407,6 +424,61 @@ Value deepCopy(Value x) {
             if (*operand && !(*operand = deepCopy(*operand))) return nullptr;
     }
     return y;
+}
+
+namespace {
+
+// The references to y along every path from `from`, memoised for containers. A container passes
+// them on only once it owns its contents; symbol tables are counted as holders of their own.
+struct PathCounter {
+    Value y;
+    std::unordered_map<Value, int64_t> memo;
+
+    int64_t from(Value x) {
+        if (x == y) return 1;
+        if (!(x->type & REFERENCE_MASK) || x->type == T_SYMTAB || !ownsContents(x)) return 0;
+        auto known = memo.find(x);
+        if (known != memo.end()) return known->second;
+        int64_t paths = 0;
+        forEachChild(x, [this, &paths](Value child) { paths += from(child); });
+        return memo[x] = paths;
+    }
+};
+
+}  // namespace
+
+int64_t countedReferences(Value y, const Value* holders, int32_t holderCount) {
+    PathCounter paths{y, {}};
+    int64_t total = 0;
+    int64_t direct = 0;  // the counts of y that the walk sees
+    std::unordered_set<Value> tables;
+    auto holdTable = [&](Value table) {
+        if (!table || !tables.insert(table).second) return;
+        for (int32_t i = 0; i < table->count; ++i)
+            if (Value v = entriesOf(table)[i].value) {
+                total += paths.from(v);
+                direct += v == y;
+            }
+    };
+    holdTable(session.globalTable);
+    for (Value block = stackBlock; block; block = boxesOf(block)[0]) {
+        int32_t used = block == stackBlock ? stackUsed : kStackSlots;
+        for (int32_t i = 1; i < used; ++i) {
+            Value e = boxesOf(block)[i];
+            if (!e || isCountedBytes(e)) continue;
+            if (e->type == T_SYMTAB) holdTable(e);
+            bool whole = depthsOf(block)[i] & 1;
+            total += whole ? paths.from(e) : int64_t(e == y);
+            direct += e == y;
+        }
+    }
+    for (int32_t i = 0; i < holderCount; ++i) total += paths.from(holders[i]);
+    // Containers that own y count once each in its own count, as do holders the walk cannot see.
+    for (auto& [container, count] : paths.memo) {
+        if (count == 0) continue;
+        forEachChild(container, [&](Value child) { direct += child == y; });
+    }
+    return total + std::max<int64_t>(0, y->refCount - direct);
 }
 
 int64_t liveBlockCount() { return liveHostBlocks(); }

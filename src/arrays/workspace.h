@@ -97,6 +97,12 @@ private:
     int32_t mark_;
 };
 
+// The reference count that y, a value without references, would have if every holder of a
+// container counted once on everything inside it along every path (as containers did before
+// they held one count per direct reference): the holders are the temporaries stack, the symbol
+// tables, the containers that own y and `holders`, functions held for a running application.
+int64_t countedReferences(Value y, const Value* holders, int32_t holderCount);
+
 // Number of host blocks currently live (workspace blocks and stack blocks); for tests.
 int64_t liveBlockCount();
 

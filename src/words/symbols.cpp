@@ -223,6 +223,11 @@ constexpr uint32_t kClassMasks[6] = {0, 0, NOUN_MASK, T_VERB, T_ADVERB, T_CONJ};
 
 ProbeStart probeStart(Value name, int32_t capacity) { return probeStartOf(name, capacity); }
 
+int32_t runningFunctions(Value* out) {
+    for (int32_t i = 0; i < applicationCount; ++i) out[i] = applications[i].function;
+    return applicationCount;
+}
+
 Value newSymbolTable(int32_t capacity) { return allocList(T_SYMTAB, capacity); }
 
 void releaseBindings(Value table) { releaseContents(table); }

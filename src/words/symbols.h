@@ -13,6 +13,9 @@ Value lookupIn(Value name, Value table);
 // tried first.
 int32_t bindingSlot(Value name, Value table);
 Value lookupName(Value name);
+// The functions of the named applications running now, outermost first (at most
+// MAX_RECURSION_DEPTH + 1); returns their number.
+int32_t runningFunctions(Value* out);
 [[nodiscard]] Value lookupOrValueError(Value name);
 // The mark value on success, null on failure.
 [[nodiscard]] Value assignName(Value name, Value value, Value table);
