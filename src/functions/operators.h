@@ -22,6 +22,24 @@
 // u fixed as f. fixes it: named functions inside replaced by what the names now hold.
 [[nodiscard]] Value fixFunction(Value u);
 
+// u fixed by a verb that fixes its operand each time it is applied (&., u^:_1, the identity of an
+// empty insert), for that one application. Applying what fixing took from a name is applying the
+// name: while the guard lives it counts one level of recursion, as a name reference does, so a
+// verb that reaches itself again through such a name ends in "limit error", not in a host stack
+// overflow. value() is null after an error.
+class FixedForApplication {
+public:
+    explicit FixedForApplication(Value u);
+    ~FixedForApplication();
+    FixedForApplication(const FixedForApplication&) = delete;
+    FixedForApplication& operator=(const FixedForApplication&) = delete;
+    [[nodiscard]] Value value() const { return value_; }
+
+private:
+    Value value_ = nullptr;
+    bool counted_ = false;
+};
+
 // True when fn is a verb value.
 inline bool isVerb(Value fn) { return fn && fn->type == T_VERB; }
 // True when fn is the primitive with this id (not a name for it, not a derived verb).
