@@ -55,7 +55,7 @@ struct SymbolEntry {
 };
 
 // Logical element size, the figure every size decision and report uses.
-// Unknown codes signal "system error" and write "bp" (see session/errors).
+// Unknown codes signal "system error" and write "bp" (see core/errors).
 int32_t elementSize(uint32_t type);
 // Logical block size: 4 × (4 + rank + ⌊(count × elementSize + e + 3) / 4⌋), in 32 bits.
 int32_t arrayBytes(uint32_t type, int32_t count, int32_t rank);
@@ -85,6 +85,11 @@ inline bool isEmpty(Value a) { return a->count == 0; }
 inline bool isScalar(Value a) { return a->rank == 0; }
 // Length of the first axis; 1 for a scalar.
 inline int32_t itemCount(Value a) { return a->rank == 0 ? 1 : shapeData(a)[0]; }
+inline bool sameShape(Value a, Value b) {
+    return a->rank == b->rank && std::memcmp(shapeData(a), shapeData(b), 4 * size_t(a->rank)) == 0;
+}
+// Two values without atoms of one type and shape are equal in every respect.
+inline bool sameEmptyKind(Value a, Value b) { return a->count == 0 && b->count == 0 && a->type == b->type && sameShape(a, b); }
 
 inline int32_t storedElementSize(uint32_t type) {
     switch (type) {

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <initializer_list>
 #include "arrays/block_allocator.h"
-#include "session/errors.h"
-#include "session/state.h"
+#include "core/errors.h"
+#include "core/state.h"
 
 WorkspaceCounters counters;
 

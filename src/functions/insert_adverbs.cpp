@@ -14,9 +14,8 @@
 #include "arrays/constructors.h"
 #include "arrays/convert.h"
 #include "scalar/atomic.h"
-#include "session/errors.h"
-#include "session/state.h"
-#include "words/parser.h"
+#include "core/errors.h"
+#include "core/state.h"
 #include "words/symbols.h"
 
 namespace {
@@ -31,7 +30,9 @@ void loadItem(Value item, Value y, int32_t i) {
     std::memcpy(dataOf(item), dataOf(y) + size_t(i) * bytes, bytes);
 }
 
-// u/ y: the items combined from the right, item 0 u (item 1 u (... u item n-1)).
+// u/ y: the items combined from the right, item 0 u (item 1 u (... u item n-1)). Items without
+// atoms are all alike, so once a step gives back an empty value of the type and shape it was
+// given, every later step would too: the loop ends there instead of visiting every item.
 Value insertMonad(Value y, Value self) {
     TempScope scope;
     Value u = body(self).f;
@@ -55,7 +56,9 @@ Value insertMonad(Value y, Value self) {
         Value z = dyad(item, acc, u);
         if (z == item) z = copyArray(z);
         if (!z) return nullptr;
+        bool settled = sameEmptyKind(z, acc);
         acc = keepResult(z, loopMark);
+        if (settled) break;
     }
     return scope.keep(acc);
 }
@@ -128,10 +131,6 @@ Value booleanSelect(Value x, Value y, Value self) {
     int32_t row = 2 * bytesOf(x)[0] + bytesOf(y)[0];
     std::memcpy(bytesOf(z), bytesOf(h) + size_t(row) * atoms, size_t(atoms));
     return z;
-}
-
-bool sameShape(Value a, Value b) {
-    return a->rank == b->rank && std::memcmp(shapeData(a), shapeData(b), 4 * size_t(a->rank)) == 0;
 }
 
 Value booleanDyad(Value x, Value y, Value self) {
@@ -247,15 +246,8 @@ FixedForApplication::FixedForApplication(Value u) {
     FixNames stack;
     Value fixed = fixFunction(u, stack);
     if (!fixed) return;
-    if (stack.tookValues) {
-        if (!enterRecursion()) return;
-        counted_ = true;
-    }
+    if (stack.tookValues && !level_.emplace().entered()) return;
     value_ = fixed;
-}
-
-FixedForApplication::~FixedForApplication() {
-    if (counted_) leaveRecursion();
 }
 
 Value insertAdverb(Value u, Value) {

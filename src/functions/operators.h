@@ -2,8 +2,10 @@
 // applies them, so that identity functions, inverses and the adverbs can assemble verbs in the
 // language's own notation without parsing text.
 #pragma once
+#include <optional>
 #include "functions/function.h"
 #include "functions/primitive_ids.h"
+#include "words/parser.h"
 
 // A fresh value of a primitive.
 [[nodiscard]] Value prim(uint8_t id);
@@ -30,14 +32,11 @@
 class FixedForApplication {
 public:
     explicit FixedForApplication(Value u);
-    ~FixedForApplication();
-    FixedForApplication(const FixedForApplication&) = delete;
-    FixedForApplication& operator=(const FixedForApplication&) = delete;
     [[nodiscard]] Value value() const { return value_; }
 
 private:
     Value value_ = nullptr;
-    bool counted_ = false;
+    std::optional<RecursionLevel> level_;
 };
 
 // True when fn is a verb value.

@@ -8,6 +8,16 @@ inline int32_t cellRankFor(int32_t r, int32_t n) {
     return n + r > 0 ? n + r : 0;
 }
 
+// More cells than any non-empty result could hold: such a frame only arises over an argument
+// without atoms, where the cell function is called once for all the cells.
+constexpr int32_t MAX_VISITED_CELLS = MAX_BLOCK_BYTES;
+// The empty result over a frame with a 0 axis: the frame followed by the shape of the one call's
+// result, of its type.
+[[nodiscard]] Value emptyOverFrame(int32_t frameRank, const int32_t* frame, Value sample);
+// The same over a frame of more than MAX_VISITED_CELLS cells, whose one sample result must be
+// empty ("limit error" otherwise); null when the sample is.
+[[nodiscard]] Value resultOverHugeFrame(int32_t frameRank, const int32_t* frame, Value sample);
+
 [[nodiscard]] Value monadAtRank(Value y, Value self, int32_t r, MonadFn cell);
 [[nodiscard]] Value dyadAtRank(Value x, Value y, Value self, int32_t rl, int32_t rr, DyadFn cell);
 

@@ -4,8 +4,8 @@
 #include "functions/function.h"
 #include "functions/primitive_entries.h"
 #include "host/foreign_services.h"
-#include "session/errors.h"
-#include "session/state.h"
+#include "core/errors.h"
+#include "core/state.h"
 
 namespace {
 

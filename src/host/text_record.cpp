@@ -11,8 +11,8 @@
 #include "functions/primitive_ids.h"
 #include "functions/primitives.h"
 #include "host/representations.h"
-#include "session/errors.h"
-#include "session/state.h"
+#include "core/errors.h"
+#include "core/state.h"
 #include "words/numbers.h"
 #include "words/spelling.h"
 #include "words/symbols.h"
@@ -44,7 +44,7 @@ void appendNumber(std::string& out, int64_t n) { out += std::to_string(n); }
 [[nodiscard]] bool appendRecord(std::string& out, const std::string& name, Value v);
 
 // Whether the text of a floating or complex atom reads back as exactly that atom (infinities and
-// the indeterminate have spellings of their own, which always do).
+// the indeterminate have spellings of their own, which a record reads back, in complex parts too).
 bool readsBack(const char* text, const double* parts, int32_t partCount) {
     std::string s(text);
     for (char& c : s)
@@ -89,8 +89,12 @@ void appendExactAtoms(std::string& out, Value w) {
         if (!text) return false;
         out.append(charsOf(text), size_t(text->count));
     } else if (w->type == T_BOX) {
-        for (int32_t i = 0; i < w->count; ++i)
+        // The record is refused as soon as it outgrows a block, not after every box (which may
+        // share one long value) has been written into host memory.
+        for (int32_t i = 0; i < w->count; ++i) {
             if (!appendRecord(out, "-", boxesOf(w)[i])) return false;
+            if (out.size() > size_t(MAX_BLOCK_BYTES)) return signalError(E_LIMIT), false;
+        }
     }
     return true;
 }
@@ -131,11 +135,13 @@ enum class RecordKind { Literal, Numeric, Boxed, Verb, Adverb, Conjunction };
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
-// A cursor over the characters of one record or of the whole text.
+// A cursor over the characters of one record or of the whole text, and what to do with each
+// record once it is read.
 struct Reader {
     const char* s;
     int32_t pos;
     int32_t end;
+    const RecordVisitor* visit;
 };
 
 constexpr int32_t TOO_LARGE = -1;
@@ -244,7 +250,7 @@ uint32_t functionType(RecordKind k) {
     const char* text = body.s + body.pos;
     switch (kind) {
     case RecordKind::Literal: return shapedAtoms(charList(length, text), rank, shape, atoms);
-    case RecordKind::Numeric: return shapedAtoms(parseNumber(length, text), rank, shape, atoms);
+    case RecordKind::Numeric: return shapedAtoms(parseNumber(length, text, NumberSpelling::Record), rank, shape, atoms);
     case RecordKind::Boxed: return nestedRecords(body, rank, shape, atoms);
     default: break;
     }
@@ -257,11 +263,12 @@ uint32_t functionType(RecordKind k) {
 }
 
 Value readRecord(Reader& r, bool nested) {
+    int32_t start = r.pos;
     if (r.pos < r.end && (r.s[r.pos] == '_' || r.s[r.pos] == '-')) return fail(E_DOMAIN);
     int32_t length;
     if (!readCount(r, length)) return fail(E_DOMAIN);
     if (length < 6 || length == TOO_LARGE || length > r.end - r.pos) return fail(E_LENGTH);
-    Reader record{r.s, r.pos, r.pos + length};
+    Reader record{r.s, r.pos, r.pos + length, r.visit};
     r.pos += length;
     RecordKind kind;
     if (!readKind(record, kind)) return nullptr;
@@ -271,7 +278,7 @@ Value readRecord(Reader& r, bool nested) {
     if (!readName(record, name) || !readShape(record, rank, shape)) return nullptr;
     Value v = recordBody(record, kind, rank, shape);
     if (!v) return nullptr;
-    if (name && !assignName(name, v, session.globalTable)) return nullptr;
+    if (!(*r.visit)(ParsedRecord{name, v, start, r.pos - start, nested})) return nullptr;
     return v;
 }
 
@@ -293,11 +300,11 @@ Value textRecord(Value name, Value v) {
     return charList(int32_t(out.size()), out.data());
 }
 
-Value parseRecords(Value t) {
+Value visitRecords(Value t, const RecordVisitor& visit) {
     if (!t) return nullptr;
     if (t->type != T_CHAR) return fail(E_DOMAIN);
     TempScope scope;
-    Reader r{charsOf(t), 0, t->count};
+    Reader r{charsOf(t), 0, t->count, &visit};
     Value result = constants.emptyList;
     auto skipBlanks = [&r] {
         while (r.pos < r.end && r.s[r.pos] == ' ') ++r.pos;
@@ -305,4 +312,10 @@ Value parseRecords(Value t) {
     for (skipBlanks(); r.pos < r.end; skipBlanks())
         if (!(result = readRecord(r, false))) return scope.keep(nullptr);
     return scope.keep(result);
+}
+
+Value parseRecords(Value t) {
+    return visitRecords(t, [](const ParsedRecord& record) {
+        return !record.name || assignName(record.name, record.value, session.globalTable) != nullptr;
+    });
 }

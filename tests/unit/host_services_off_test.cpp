@@ -6,9 +6,9 @@
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
-#include "session/errors.h"
+#include "core/errors.h"
 #include "session/session.h"
-#include "session/state.h"
+#include "core/state.h"
 #include "workspace_environment.h"
 
 namespace {

@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 #include "arrays/constructors.h"
 #include "arrays/workspace.h"
-#include "session/errors.h"
-#include "session/state.h"
+#include "core/errors.h"
+#include "core/state.h"
 #include "words/symbols.h"
 
 TEST(ArrayBytes, FollowsTheLogicalLayout) {
