@@ -35,7 +35,7 @@ Value boxedTables(Value y) {
         Value table = formatTable(boxesOf(y)[m]);
         if (!(boxesOf(b)[m] = table)) return nullptr;
         tableBytes += table->count;
-        if (tableBytes > MAX_BLOCK_BYTES) return fail(E_LIMIT);
+        if (tableBytes > session.maxValueBytes) return fail(E_LIMIT);
     }
     return b;
 }

@@ -11,6 +11,7 @@
 #include "arrays/constructors.h"
 #include "arrays/convert.h"
 #include "arrays/scratch.h"
+#include "core/state.h"
 #include "core/errors.h"
 
 namespace {
@@ -67,7 +68,7 @@ Value fastMatrixProduct(Value x, Value y) {
     // A product too large to be a value is refused before its scratch space is taken.
     int64_t products = int64_t(rows) * cols;
     int32_t resultRank = (x->rank == 2) + (y->rank == 2);
-    if (products > INT32_MAX || arrayBytes(T_INT, int32_t(products), resultRank) > MAX_BLOCK_BYTES) return fail(E_LIMIT);
+    if (products > INT32_MAX || arrayBytes(T_INT, int32_t(products), resultRank) > session.maxValueBytes) return fail(E_LIMIT);
     ScratchArray<double> a, b, out;
     if (!asDoubles(x, a) || !asDoubles(y, b) || !out.allocate(size_t(products))) return nullptr;
     bool productsFit = floating || productsBounded(a, b);

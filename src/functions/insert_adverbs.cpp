@@ -79,7 +79,7 @@ void repeatAtoms(const T* from, int32_t count, int32_t n, T* to) {
 Value spreadOver(Value x, Value y) {
     if (x->rank + y->rank > MAX_RANK) return nullptr;
     int64_t count = int64_t(x->count) * y->count;
-    if (count > INT32_MAX || arrayBytes(x->type, int32_t(count), x->rank + y->rank) > MAX_BLOCK_BYTES) return nullptr;
+    if (count > INT32_MAX || !fitsValueLimit(arrayBytes(x->type, int32_t(count), x->rank + y->rank))) return nullptr;
     int32_t shape[2 * MAX_RANK + 2];
     std::memcpy(shape, shapeData(x), 4 * size_t(x->rank));
     std::memcpy(shape + x->rank, shapeData(y), 4 * size_t(y->rank));

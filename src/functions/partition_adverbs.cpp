@@ -64,7 +64,7 @@ Value obliqueMonad(Value y, Value self) {
     std::memcpy(shape + 1, cellShape, 4 * size_t(cellRank));
     // More lines than any non-empty result could hold, over cells without atoms: the longest
     // line stands for all.
-    if (y->count == 0 && lines > MAX_VISITED_CELLS) {
+    if (y->count == 0 && tooManyToVisit(lines)) {
         shape[0] = std::min(rows, cols);
         Value line = allocArray(y->type, 0, cellRank + 1, shape);
         return scope.keep(resultOverHugeFrame(1, &lines, line ? bodyOf(u)->monad(line, u) : nullptr));

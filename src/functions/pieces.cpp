@@ -105,7 +105,7 @@ Value applyToPieces(Value u, Value y, const PieceSeries& pieces, PieceMode mode)
         Value sample = bodyOf(u)->monad(itemRange(y, 0, 0), u);
         return sample ? scope.keep(emptyOverFrame(1, &n, sample)) : nullptr;
     }
-    if (y->count == 0 && n > MAX_VISITED_CELLS) {
+    if (y->count == 0 && tooManyToVisit(n)) {
         Value piece = pieceOf(y, longestPiece(pieces, mode), mode);
         return scope.keep(resultOverHugeFrame(1, &n, piece ? bodyOf(u)->monad(piece, u) : nullptr));
     }

@@ -74,7 +74,7 @@ Value monadAtRank(Value y, Value self, int32_t r, MonadFn cell) {
     CellSource source{y, cellArrayFor(y, k), 0};
     if (!source.cell) return scope.keep(nullptr);
     source.cellBytes = size_t(source.cell->count) * size_t(storedElementSize(y->type));
-    if (cells > MAX_VISITED_CELLS) return scope.keep(resultOverHugeFrame(frameRank, shape, cell(source.cell, self)));
+    if (tooManyToVisit(cells)) return scope.keep(resultOverHugeFrame(frameRank, shape, cell(source.cell, self)));
     ScratchArray<Value> results;
     if (!results.allocate(size_t(cells))) return scope.keep(nullptr);
     for (int32_t i = 0; i < cells; ++i) {
@@ -120,7 +120,7 @@ Value dyadAtRank(Value x, Value y, Value self, int32_t rl, int32_t rr, DyadFn ce
     CellSource& longSource = xShort ? sy : sx;
     CellSource& shortSource = xShort ? sx : sy;
     int32_t total = outer * common;
-    if (total > MAX_VISITED_CELLS) {
+    if (tooManyToVisit(total)) {
         sx.load(0);
         sy.load(0);
         return scope.keep(resultOverHugeFrame(longLength, longShape, cell(sx.cell, sy.cell, self)));

@@ -2,8 +2,11 @@
 // parser that reads records back (the text half of 5!:0). A record is its length L followed by
 // the type letters, the name, the rank, the shape and the body; boxed values and functions (by
 // their atomic representation) nest one record per atom.
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include "arrays/constructors.h"
 #include "format/number_format.h"
@@ -43,17 +46,40 @@ void appendNumber(std::string& out, int64_t n) { out += std::to_string(n); }
 
 [[nodiscard]] bool appendRecord(std::string& out, const std::string& name, Value v);
 
+// The number one part of an atom's text stands for, its "_" signs read as "-".
+double pieceValue(const char* begin, const char* end) {
+    char buffer[64];
+    size_t n = std::min(size_t(end - begin), sizeof buffer);
+    for (size_t i = 0; i < n; ++i) buffer[i] = begin[i] == '_' ? '-' : begin[i];
+    double value = 0;
+    std::from_chars(buffer, buffer + n, value);
+    return value;
+}
+
 // Whether the text of a floating or complex atom reads back as exactly that atom (infinities and
 // the indeterminate have spellings of their own, which a record reads back, in complex parts too).
 bool readsBack(const char* text, const double* parts, int32_t partCount) {
-    std::string s(text);
-    for (char& c : s)
-        if (c == '_') c = '-';
-    size_t j = s.find('j');
-    std::string pieces[2] = {s.substr(0, j), j == std::string::npos ? "0" : s.substr(j + 1)};
+    const char* end = text + std::strlen(text);
+    const char* j = std::find(text, end, 'j');
+    double values[2] = {pieceValue(text, j), j == end ? 0 : pieceValue(j + 1, end)};
     for (int32_t i = 0; i < partCount; ++i)
-        if (std::isfinite(parts[i]) && std::strtod(pieces[i].c_str(), nullptr) != parts[i]) return false;
+        if (std::isfinite(parts[i]) && values[i] != parts[i]) return false;
     return true;
+}
+
+// The fewest significant digits that give the atom's parts back, those of their shortest
+// scientific form: fewer never read back, so the search for enough digits may start there.
+int32_t shortestDigits(const double* parts, int32_t partCount) {
+    int32_t most = 1;
+    for (int32_t i = 0; i < partCount; ++i) {
+        if (!std::isfinite(parts[i])) continue;
+        char text[40];
+        const char* end = std::to_chars(text, text + sizeof text, parts[i], std::chars_format::scientific).ptr;
+        int32_t digits = 0;
+        for (const char* p = text; p < end && *p != 'e'; ++p) digits += *p >= '0' && *p <= '9';
+        if (digits > most) most = digits;
+    }
+    return most;
 }
 
 // The floating or complex atoms of w, one blank apart, as the default format writes them when
@@ -66,7 +92,7 @@ void appendExactAtoms(std::string& out, Value w) {
     int32_t partCount = complex ? 2 : 1, saved = session.printPrecision;
     char cell[COMPLEX_CELL];
     for (int32_t i = 0; i < w->count; ++i, parts += partCount) {
-        for (int32_t digits = saved;; ++digits) {
+        for (int32_t digits = std::max(saved, shortestDigits(parts, partCount));; ++digits) {
             session.printPrecision = digits;
             writer(cell, parts);
             if (digits >= 17 || readsBack(cell, parts, partCount)) break;
@@ -89,11 +115,11 @@ void appendExactAtoms(std::string& out, Value w) {
         if (!text) return false;
         out.append(charsOf(text), size_t(text->count));
     } else if (w->type == T_BOX) {
-        // The record is refused as soon as it outgrows a block, not after every box (which may
+        // The record is refused as soon as it outgrows the largest value, not after every box (which may
         // share one long value) has been written into host memory.
         for (int32_t i = 0; i < w->count; ++i) {
             if (!appendRecord(out, "-", boxesOf(w)[i])) return false;
-            if (out.size() > size_t(MAX_BLOCK_BYTES)) return signalError(E_LIMIT), false;
+            if (out.size() > size_t(session.maxValueBytes)) return signalError(E_LIMIT), false;
         }
     }
     return true;
@@ -121,7 +147,7 @@ bool appendRecord(std::string& out, const std::string& name, Value v) {
     bool ok = appendBody(rest, w);
     // The record is part of a literal list: one that outgrows a block ends here, not at the top
     // of a deep nest.
-    if (ok && rest.size() > size_t(MAX_BLOCK_BYTES)) ok = (signalError(E_LIMIT), false);
+    if (ok && rest.size() > size_t(session.maxValueBytes)) ok = (signalError(E_LIMIT), false);
     releaseTo(mark);
     if (!ok) return false;
     appendNumber(out, int64_t(rest.size()));
