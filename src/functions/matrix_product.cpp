@@ -10,6 +10,7 @@
 #include <cstring>
 #include <vector>
 #include "arrays/constructors.h"
+#include "scalar/wide_lanes.h"
 
 // The vector helpers are inlined into their callers, so the ABI of four-lane arguments, which
 // differs with and without the wide registers, never applies.
@@ -113,11 +114,6 @@ template <class V>
 
 // The same kernel on four-lane registers, for processors that have them.
 [[gnu::target("avx2")]] void plainProductWide(const Operands& m, double* out) { plainProduct<Quad>(m, out); }
-
-bool haveWideLanes() {
-    static const bool have = __builtin_cpu_supports("avx2");
-    return have;
-}
 
 bool anyZero(const double* v, size_t n) {
     size_t i = 0;
