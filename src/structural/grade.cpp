@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <memory>
 #include <numeric>
 #include <utility>
 #include <vector>
@@ -82,21 +83,22 @@ void floatGrade(const double* values, int32_t n, bool down, int32_t* out) {
 struct IntegerKeys {
     const int32_t* values;
     int32_t n;
-    bool down;
-    int64_t base;    // the least value going up, the greatest going down
+    uint32_t flip;   // all ones going down: hi - v is then (~v) - (~hi)
+    uint32_t base;   // the key 0 before the flip: the least value going up, ~greatest going down
     uint32_t range;  // the greatest key
 
-    IntegerKeys(const int32_t* v, int32_t count, bool descending) : values(v), n(count), down(descending) {
+    IntegerKeys(const int32_t* v, int32_t count, bool down) : values(v), n(count) {
         int32_t lo = v[0], hi = v[0];
         for (int32_t i = 1; i < n; ++i) {
             lo = std::min(lo, v[i]);
             hi = std::max(hi, v[i]);
         }
-        base = down ? hi : lo;
-        range = uint32_t(int64_t(hi) - lo);
+        flip = down ? ~0u : 0u;
+        base = uint32_t(down ? hi : lo) ^ flip;
+        range = uint32_t(hi) - uint32_t(lo);
     }
-    uint32_t key(int32_t i) const { return uint32_t(down ? base - values[i] : values[i] - base); }
-    int32_t value(uint32_t k) const { return int32_t(down ? base - k : base + k); }
+    uint32_t key(int32_t i) const { return (uint32_t(values[i]) ^ flip) - base; }
+    int32_t value(uint32_t k) const { return int32_t((k + base) ^ flip); }
     bool counted() const { return range < uint32_t(std::max(n, 1024)); }
 };
 
@@ -134,18 +136,20 @@ void radixPasses(int32_t n, int keyShift, int width, Source record, Place place)
             place(start[digit(r, 0)]++, r);
         }
     } else {
-        std::vector<Record> from(static_cast<size_t>(n)), to(static_cast<size_t>(n));
+        // Scratch of the item count, left unfilled: every pass writes all of it before reading.
+        auto from = std::make_unique_for_overwrite<Record[]>(size_t(n));
+        auto to = std::make_unique_for_overwrite<Record[]>(size_t(n));
         for (int32_t i = 0; i < n; ++i) {
             Record r = record(i);
             from[start[digit(r, 0)]++] = r;
         }
         for (int p = 1; p + 1 < passes; ++p) {
             start = counts.data() + p * buckets;
-            for (Record r : from) to[start[digit(r, p)]++] = r;
+            for (int32_t i = 0; i < n; ++i) to[start[digit(from[i], p)]++] = from[i];
             from.swap(to);
         }
         start = counts.data() + (passes - 1) * buckets;
-        for (Record r : from) place(start[digit(r, passes - 1)]++, r);
+        for (int32_t i = 0; i < n; ++i) place(start[digit(from[i], passes - 1)]++, from[i]);
     }
 }
 
