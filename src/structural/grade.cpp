@@ -88,11 +88,8 @@ struct IntegerKeys {
     uint32_t range;  // the greatest key
 
     IntegerKeys(const int32_t* v, int32_t count, bool down) : values(v), n(count) {
-        int32_t lo = v[0], hi = v[0];
-        for (int32_t i = 1; i < n; ++i) {
-            lo = std::min(lo, v[i]);
-            hi = std::max(hi, v[i]);
-        }
+        int32_t lo, hi;
+        integerBounds(v, n, lo, hi);
         flip = down ? ~0u : 0u;
         base = uint32_t(down ? hi : lo) ^ flip;
         range = uint32_t(hi) - uint32_t(lo);

@@ -138,9 +138,8 @@ void wordSearch(const Items& x, const Items& y, int32_t* out) {
 // The least value of an integer list and the length of the range it spans with the greatest,
 // when that range is short enough for a table indexed by value (a few times the item count).
 bool shortRange(const int32_t* v, int32_t n, int64_t& base, int64_t& range) {
-    int32_t low = v[0], high = v[0];
-    for (int32_t i = 1; i < n; ++i) low = std::min(low, v[i]);
-    for (int32_t i = 1; i < n; ++i) high = std::max(high, v[i]);
+    int32_t low, high;
+    integerBounds(v, n, low, high);
     base = low;
     range = int64_t(high) - low + 1;
     return range <= 4 * int64_t(n) + 1024;
@@ -155,8 +154,8 @@ bool directIntegerSearch(const Items& x, const Items& y, int32_t* out) {
     std::vector<int32_t> table(static_cast<size_t>(range), x.count);
     for (int32_t k = x.count - 1; k >= 0; --k) table[size_t(xs[k] - base)] = k;
     for (int32_t c = 0; c < y.count; ++c) {
-        int64_t d = int64_t(ys[c]) - base;
-        out[c] = d >= 0 && d < range ? table[size_t(d)] : x.count;
+        uint64_t d = uint64_t(int64_t(ys[c]) - base);  // below the base wraps beyond the range
+        out[c] = d < uint64_t(range) ? table[d] : x.count;
     }
     return true;
 }
