@@ -150,9 +150,45 @@ void radixPasses(int32_t n, int keyShift, int width, Source record, Place place)
     }
 }
 
-// Keys of up to 32 bits take one to three digits of at most 11 bits.
+// The records in place ascending; for the few of one bucket.
+template <class Record>
+void insertionSort(Record* r, uint32_t n) {
+    for (uint32_t i = 1; i < n; ++i) {
+        Record v = r[i];
+        uint32_t j = i;
+        for (; j > 0 && v < r[j - 1]; --j) r[j] = r[j - 1];
+        r[j] = v;
+    }
+}
+
+// One pass by the leading digit of the keys into buckets of one or two records, each then
+// sorted by itself. The records sorted here are distinct (an index below the key) or, when
+// equal, indistinguishable (keys alone), so ordering a bucket by whole records gives the
+// stable order. False, having placed nothing, when some bucket is too full for that to be cheap.
+template <class Record, class Source, class Place>
+bool bucketRecords(int32_t n, int keyShift, int bits, Source record, Place place) {
+    constexpr uint32_t kLargestBucket = 64;
+    int width = std::clamp(int(std::bit_width(uint32_t(n))) - 1, 1, bits), shift = keyShift + bits - width;
+    std::vector<uint32_t> start((size_t(1) << width) + 1, 0);
+    for (int32_t i = 0; i < n; ++i) ++start[size_t(record(i) >> shift) + 1];
+    if (*std::max_element(start.begin(), start.end()) > kLargestBucket) return false;
+    for (size_t d = 1; d < start.size(); ++d) start[d] += start[d - 1];
+    auto sorted = std::make_unique_for_overwrite<Record[]>(size_t(n));
+    std::vector<uint32_t> next(start.begin(), start.end() - 1);
+    for (int32_t i = 0; i < n; ++i) {
+        Record r = record(i);
+        sorted[next[size_t(r >> shift)]++] = r;
+    }
+    for (size_t d = 0; d + 1 < start.size(); ++d) insertionSort(sorted.get() + start[d], start[d + 1] - start[d]);
+    for (int32_t i = 0; i < n; ++i) place(uint32_t(i), sorted[size_t(i)]);
+    return true;
+}
+
+// Keys of up to 32 bits take one to three digits of at most 11 bits, unless one leading digit
+// spreads them thinly enough for the buckets to be sorted one by one.
 template <class Record, class Source, class Place>
 void radixRecords(int32_t n, int keyShift, int bits, Source record, Place place) {
+    if (bucketRecords<Record>(n, keyShift, bits, record, place)) return;
     int passes = std::max(1, (bits + 10) / 11), width = (bits + passes - 1) / passes;
     switch (passes) {
     case 1: return radixPasses<1, Record>(n, keyShift, width, record, place);
