@@ -12,12 +12,6 @@
 #include "arrays/constructors.h"
 #include "scalar/wide_lanes.h"
 
-// The vector helpers are inlined into their callers, so the ABI of four-lane arguments, which
-// differs with and without the wide registers, never applies.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wpsabi"
-#endif
-
 namespace {
 
 // Exactly 0 times anything is 0, so that 0 times infinity is 0.

@@ -21,6 +21,12 @@ enum class Scan { Sum, Least, Greatest };
 // out item i = the running combination of items 0 .. i, held in Acc.
 template <class Acc, class T, class Out, class Step>
 void runningScan(const T* in, Out* out, int32_t n, int32_t k, Step step) {
+    if (k == 1) {  // a list: the running value in a register
+        Acc acc = in[0];
+        out[0] = Out(in[0]);
+        for (int32_t i = 1; i < n; ++i) out[i] = Out(acc = step(acc, in[i]));
+        return;
+    }
     std::vector<Acc> acc(in, in + k);
     for (int32_t j = 0; j < k; ++j) out[j] = Out(in[j]);
     for (int32_t i = 1; i < n; ++i) {
@@ -33,6 +39,16 @@ void runningScan(const T* in, Out* out, int32_t n, int32_t k, Step step) {
 // Running sums into 32-bit integers; false when one does not fit.
 template <class T>
 bool integerSums(const T* in, int32_t* out, int32_t n, int32_t k) {
+    if (k == 1) {  // a list: the running sum in a register
+        int64_t s = in[0], outside = 0;  // non-zero once a sum differs from its 32-bit form
+        out[0] = int32_t(s);
+        for (int32_t i = 1; i < n; ++i) {
+            int32_t kept = int32_t(s += in[i]);
+            out[i] = kept;
+            outside |= s ^ kept;
+        }
+        return outside == 0;
+    }
     std::vector<int64_t> acc(in, in + k);
     bool fits = true;
     for (int32_t j = 0; j < k; ++j) out[j] = in[j];
