@@ -97,7 +97,7 @@ bool reachedFixedPoint(Value next, Value previous) {
         }
         while (next < order.size() && std::llabs(int64_t(p[order[next]])) == count)
             stored.store(order[next++], current);
-        current = keepResult(current, mark);
+        if (!(current = keepResult(current, mark))) return false;
     }
     return true;
 }

@@ -8,12 +8,12 @@
 #include "session/errors.h"
 #include "session/session.h"
 #include "session/state.h"
+#include "session/version.h"
 #include "words/parser.h"
 #include "words/word_formation.h"
 
 namespace {
 
-constexpr char kBanner[] = "Quarn 4.1\n";
 constexpr char kCtrlD = 4;
 
 // Reads one line without its newline. False at end of input with nothing read.
@@ -68,11 +68,7 @@ void reportOutcome(Value result) {
 }
 
 int runSession() {
-    if (!initialiseWorkspace()) {
-        std::fputs("Quarn could not build its workspace\n", stderr);
-        return 1;
-    }
-    session.sessionBaseMark = tempMark();
+    if (!startWorkspace()) return 1;
     installQuitHandler();
     writeText(kBanner);
     writeText("\n");

@@ -1,4 +1,5 @@
 // Start-up: everything later code takes for granted, built once before the first prompt.
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <sys/time.h>
@@ -86,6 +87,15 @@ bool initialiseWorkspace() {
     if (!buildErrorMessages()) return false;
     installBreakHandler();
     session.echoPrefix[0] = 0;
+    return true;
+}
+
+bool startWorkspace() {
+    if (!initialiseWorkspace()) {
+        std::fputs("Quarn could not build its workspace\n", stderr);
+        return false;
+    }
+    session.sessionBaseMark = tempMark();
     return true;
 }
 
