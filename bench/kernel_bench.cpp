@@ -204,10 +204,13 @@ void BM_SortUp8000_Plain(benchmark::State& state) {
 
 const std::vector<int32_t> kScanValues = randomInts(16000, 1000, 4);
 
-void BM_SumScan16000(benchmark::State& state) {
-    auto make = [] { return monadCall(adverb(pid::PREFIX, adverb(pid::INSERT, prim(pid::PLUS))), intList(kScanValues)); };
+// The scan f/\ of the primitive f over the 16000 integers.
+void timeScan(benchmark::State& state, uint8_t f) {
+    auto make = [f] { return monadCall(adverb(pid::PREFIX, adverb(pid::INSERT, prim(f))), intList(kScanValues)); };
     timeCall(state, "no arguments", make);
 }
+
+void BM_SumScan16000(benchmark::State& state) { timeScan(state, pid::PLUS); }
 
 void BM_SumScan16000_Plain(benchmark::State& state) {
     std::vector<int32_t> out(kScanValues.size());
@@ -218,10 +221,7 @@ void BM_SumScan16000_Plain(benchmark::State& state) {
     }
 }
 
-void BM_MaxScan16000(benchmark::State& state) {
-    auto make = [] { return monadCall(adverb(pid::PREFIX, adverb(pid::INSERT, prim(pid::CEILING))), intList(kScanValues)); };
-    timeCall(state, "no arguments", make);
-}
+void BM_MaxScan16000(benchmark::State& state) { timeScan(state, pid::CEILING); }
 
 void BM_MaxScan16000_Plain(benchmark::State& state) {
     std::vector<int32_t> out(kScanValues.size());

@@ -35,26 +35,6 @@ double definedAtom(const Operands& m, int32_t i, int32_t j) {
 using Pair = double __attribute__((vector_size(16)));
 using Quad = double __attribute__((vector_size(32)));
 
-template <class V>
-constexpr int lanes = int(sizeof(V) / sizeof(double));
-
-template <class V>
-[[gnu::always_inline]] inline V load(const double* p) {
-    V v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
-template <class V>
-[[gnu::always_inline]] inline void store(double* p, V v) { std::memcpy(p, &v, sizeof v); }
-
-template <class V>
-[[gnu::always_inline]] inline V splat(double d) {
-    V v;
-    for (int l = 0; l < lanes<V>; ++l) v[l] = d;
-    return v;
-}
-
 // Rows i .. i+R-1 of the result with plain products, 2L columns at a time in registers (each
 // step of k loads them from b once for R rows), the last columns one by one.
 template <class V, int R>
@@ -66,7 +46,7 @@ template <class V, int R>
     for (; j + 2 * L <= c; j += 2 * L) {
         V acc[R][2];
         const double* bk = m.b + size_t(n - 1) * c + j;
-        V b0 = load<V>(bk), b1 = load<V>(bk + L);
+        V b0 = loadLanes<V>(bk), b1 = loadLanes<V>(bk + L);
 #pragma GCC unroll 4
         for (int r = 0; r < R; ++r) {
             V s = splat<V>(a[size_t(r) * n + n - 1]);
@@ -75,8 +55,8 @@ template <class V, int R>
         }
         for (int32_t k = n - 2; k >= 0; --k) {
             bk = m.b + size_t(k) * c + j;
-            b0 = load<V>(bk);
-            b1 = load<V>(bk + L);
+            b0 = loadLanes<V>(bk);
+            b1 = loadLanes<V>(bk + L);
 #pragma GCC unroll 4
             for (int r = 0; r < R; ++r) {
                 V s = splat<V>(a[size_t(r) * n + k]);
@@ -86,8 +66,8 @@ template <class V, int R>
         }
 #pragma GCC unroll 4
         for (int r = 0; r < R; ++r) {
-            store(out + size_t(r) * c + j, acc[r][0]);
-            store(out + size_t(r) * c + j + L, acc[r][1]);
+            storeLanes(out + size_t(r) * c + j, acc[r][0]);
+            storeLanes(out + size_t(r) * c + j + L, acc[r][1]);
         }
     }
     for (; j < c; ++j)
@@ -113,7 +93,7 @@ bool anyZero(const double* v, size_t n) {
     size_t i = 0;
     long zero = 0;
     for (; i + 2 <= n; i += 2) {
-        auto eq = load<Pair>(v + i) == splat<Pair>(0);
+        auto eq = loadLanes<Pair>(v + i) == splat<Pair>(0);
         zero |= eq[0] | eq[1];
     }
     for (; i < n; ++i) zero |= v[i] == 0;
@@ -143,8 +123,8 @@ bool allFinite(const double* v, int32_t n) {
     Pair s0 = splat<Pair>(0), s1 = splat<Pair>(0);
     int32_t i = 0;
     for (; i + 4 <= n; i += 4) {
-        s0 += load<Pair>(v + i) * splat<Pair>(0);
-        s1 += load<Pair>(v + i + 2) * splat<Pair>(0);
+        s0 += loadLanes<Pair>(v + i) * splat<Pair>(0);
+        s1 += loadLanes<Pair>(v + i + 2) * splat<Pair>(0);
     }
     double s = s0[0] + s0[1] + s1[0] + s1[1];
     for (; i < n; ++i) s += v[i] * 0;

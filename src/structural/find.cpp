@@ -3,7 +3,6 @@
 // the first (up to) four characters of x in vector registers; only the positions that pass that
 // filter compare the rest of x.
 #include <algorithm>
-#include <cstddef>
 #include <cstring>
 #include "arrays/constructors.h"
 #include "functions/primitive_entries.h"
@@ -18,34 +17,20 @@ using Narrow = uint8_t __attribute__((vector_size(16)));
 using Wide = uint8_t __attribute__((vector_size(32)));
 constexpr int32_t kFilterChars = 4;
 
-template <class V>
-[[gnu::always_inline]] inline V loadBytes(const uint8_t* p) {
-    V v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
-template <class V>
-[[gnu::always_inline]] inline V splatByte(uint8_t b) {
-    V v;
-    for (size_t l = 0; l < sizeof(V); ++l) v[l] = b;
-    return v;
-}
-
 // out[p] = 1 when text[p + i] is pattern[i] for every i < K, for p < positions; the text holds
 // positions + K - 1 characters at least. A vector of positions at a time, the rest one by one.
 template <int K, class V>
 [[gnu::always_inline]] inline void markFiltered(const uint8_t* text, int32_t positions, const uint8_t* pattern, uint8_t* out) {
     constexpr int32_t lanes = int32_t(sizeof(V));
     V want[K];
-    for (int i = 0; i < K; ++i) want[i] = splatByte<V>(pattern[i]);
+    for (int i = 0; i < K; ++i) want[i] = splat<V>(pattern[i]);
     int32_t p = 0;
     for (; p + lanes <= positions; p += lanes) {
-        V hit = loadBytes<V>(text + p) == want[0];
+        V hit = loadLanes<V>(text + p) == want[0];
 #pragma GCC unroll 4
-        for (int i = 1; i < K; ++i) hit &= loadBytes<V>(text + p + i) == want[i];
-        hit &= splatByte<V>(1);
-        std::memcpy(out + p, &hit, sizeof hit);
+        for (int i = 1; i < K; ++i) hit &= loadLanes<V>(text + p + i) == want[i];
+        hit &= splat<V>(1);
+        storeLanes(out + p, hit);
     }
     for (; p < positions; ++p) {
         bool hit = true;
