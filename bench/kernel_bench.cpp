@@ -158,20 +158,27 @@ void BM_GradeUp8000(benchmark::State& state) {
     timeCall(state, "no arguments", make);
 }
 
-// The plain form: an LSD radix sort of (key, index) pairs by three 8-bit digits.
+// The plain form of grade and sort: an LSD radix sort of records by three 8-bit digits of the
+// key held from bit keyShift, the last pass leaving the records in a.
+template <class Record>
+void plainRadix(std::vector<Record>& a, std::vector<Record>& b, int keyShift) {
+    for (int shift = keyShift; shift < keyShift + 24; shift += 8) {
+        size_t count[257] = {};
+        for (Record r : a) ++count[((r >> shift) & 255) + 1];
+        for (int d = 0; d < 256; ++d) count[d + 1] += count[d];
+        for (Record r : a) b[count[(r >> shift) & 255]++] = r;
+        a.swap(b);
+    }
+}
+
+// (key, index) pairs.
 void BM_GradeUp8000_Plain(benchmark::State& state) {
     size_t n = kSortValues.size();
     std::vector<uint64_t> a(n), b(n);
     std::vector<int32_t> out(n);
     for (auto _ : state) {
         for (size_t i = 0; i < n; ++i) a[i] = uint64_t(uint32_t(kSortValues[i])) << 32 | i;
-        for (int shift = 32; shift < 56; shift += 8) {
-            size_t count[257] = {};
-            for (uint64_t r : a) ++count[((r >> shift) & 255) + 1];
-            for (int d = 0; d < 256; ++d) count[d + 1] += count[d];
-            for (uint64_t r : a) b[count[(r >> shift) & 255]++] = r;
-            a.swap(b);
-        }
+        plainRadix(a, b, 32);
         for (size_t i = 0; i < n; ++i) out[i] = int32_t(uint32_t(a[i]));
         benchmark::DoNotOptimize(out.data());
     }
@@ -185,19 +192,13 @@ void BM_SortUp8000(benchmark::State& state) {
     timeCall(state, "no arguments", make);
 }
 
-// The plain form: the same radix sort on the values alone.
+// The values alone.
 void BM_SortUp8000_Plain(benchmark::State& state) {
     size_t n = kSortValues.size();
     std::vector<uint32_t> a(n), b(n);
     for (auto _ : state) {
         for (size_t i = 0; i < n; ++i) a[i] = uint32_t(kSortValues[i]);
-        for (int shift = 0; shift < 24; shift += 8) {
-            size_t count[257] = {};
-            for (uint32_t r : a) ++count[((r >> shift) & 255) + 1];
-            for (int d = 0; d < 256; ++d) count[d + 1] += count[d];
-            for (uint32_t r : a) b[count[(r >> shift) & 255]++] = r;
-            a.swap(b);
-        }
+        plainRadix(a, b, 0);
         benchmark::DoNotOptimize(a.data());
     }
 }
