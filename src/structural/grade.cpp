@@ -150,6 +150,10 @@ void radixPasses(int32_t n, int keyShift, int width, Source record, Place place)
     }
 }
 
+// The leading digit is this many bits narrower than the item count, for buckets of about
+// 2^(shortfall - 1) records.
+constexpr int kBucketDigitShortfall = 1;
+
 // The records in place ascending; for the few of one bucket.
 template <class Record>
 void insertionSort(Record* r, uint32_t n) {
@@ -168,18 +172,23 @@ void insertionSort(Record* r, uint32_t n) {
 template <class Record, class Source, class Place>
 bool bucketRecords(int32_t n, int keyShift, int bits, Source record, Place place) {
     constexpr uint32_t kLargestBucket = 64;
-    int width = std::clamp(int(std::bit_width(uint32_t(n))) - 1, 1, bits), shift = keyShift + bits - width;
-    std::vector<uint32_t> start((size_t(1) << width) + 1, 0);
-    for (int32_t i = 0; i < n; ++i) ++start[size_t(record(i) >> shift) + 1];
-    if (*std::max_element(start.begin(), start.end()) > kLargestBucket) return false;
-    for (size_t d = 1; d < start.size(); ++d) start[d] += start[d - 1];
+    int width = std::clamp(int(std::bit_width(uint32_t(n))) - kBucketDigitShortfall, 1, bits);
+    int shift = keyShift + bits - width;
+    size_t buckets = size_t(1) << width;
+    std::vector<uint32_t> end(buckets, 0);
+    for (int32_t i = 0; i < n; ++i) ++end[size_t(record(i) >> shift)];
+    uint32_t sum = 0, largest = 0;
+    for (uint32_t& e : end) {  // each bucket's start, until the records are placed
+        largest = std::max(largest, e);
+        sum += std::exchange(e, sum);
+    }
+    if (largest > kLargestBucket) return false;
     auto sorted = std::make_unique_for_overwrite<Record[]>(size_t(n));
-    std::vector<uint32_t> next(start.begin(), start.end() - 1);
     for (int32_t i = 0; i < n; ++i) {
         Record r = record(i);
-        sorted[next[size_t(r >> shift)]++] = r;
+        sorted[end[size_t(r >> shift)]++] = r;
     }
-    for (size_t d = 0; d + 1 < start.size(); ++d) insertionSort(sorted.get() + start[d], start[d + 1] - start[d]);
+    for (size_t d = 0, begin = 0; d < buckets; begin = end[d++]) insertionSort(sorted.get() + begin, end[d] - uint32_t(begin));
     for (int32_t i = 0; i < n; ++i) place(uint32_t(i), sorted[size_t(i)]);
     return true;
 }
