@@ -10,7 +10,7 @@
 #include "functions/rank.h"
 #include "arrays/constructors.h"
 #include "arrays/convert.h"
-#include "session/errors.h"
+#include "core/errors.h"
 
 namespace {
 
@@ -73,18 +73,45 @@ Value ravelCopy(Value y) {
     return z;
 }
 
+// The result for one column: u of the ravel.
+Value singleColumn(Value y, Value self) {
+    Value u = body(self).f;
+    Value r = ravelCopy(y);
+    return r ? bodyOf(u)->monad(r, u) : nullptr;
+}
+
+// The expansion of a table without rows and with c >= 2 columns. Its minors form an empty frame,
+// so the rank driver applies the expansion once to a boolean table of no rows and c - 1 columns,
+// and the result depends on that one only through its type and shape. The levels are therefore
+// found bottom-up, without a host frame per column, and a level that repeats the type and shape
+// of the one below gives every level above it the same result.
+Value expansionWithoutRows(Value y, Value self, int32_t cols) {
+    TempScope scope;
+    int32_t noRows = 0;
+    Value column = allocList(T_BOOL, 0);
+    Value below = column ? singleColumn(column, self) : nullptr;
+    for (int32_t c = 2; below && c < cols; ++c) {
+        int32_t mark = tempMark();
+        Value minors = emptyOverFrame(1, &noRows, below);
+        Value level = minors ? applyDyad(column, minors, self) : nullptr;
+        bool settled = level && level->type == below->type && sameShape(level, below);
+        below = level ? keepResult(level, mark) : nullptr;
+        if (settled) break;
+    }
+    Value minors = below ? emptyOverFrame(1, &noRows, below) : nullptr;
+    return scope.keep(minors ? applyDyad(firstColumn(y), minors, self) : nullptr);
+}
+
 // At rank 2: c = 0 gives the identity element of v, c = 1 gives u of the ravel, otherwise the
 // expansion along the first column, one recursive application per minor.
 Value innerMonad(Value y, Value self) {
     APPLY_MONAD_AT_RANK(y, self, 2, innerMonad);
     TempScope scope;
-    Value u = body(self).f, v = body(self).g;
+    Value v = body(self).g;
     int32_t cols = y->rank < 2 ? 1 : shapeData(y)[1];
     if (cols == 0) return scope.keep(applyMonad(allocList(T_BOOL, 0), adverb(pid::INSERT, v)));
-    if (cols == 1) {
-        Value r = ravelCopy(y);
-        return r ? scope.keep(bodyOf(u)->monad(r, u)) : nullptr;
-    }
+    if (cols == 1) return scope.keep(singleColumn(y, self));
+    if (shapeData(y)[0] == 0) return scope.keep(expansionWithoutRows(y, self, cols));
     Value d = applyMonad(minorsOf(y), self);
     if (!d) return nullptr;
     return scope.keep(applyDyad(firstColumn(y), d, self));

@@ -8,8 +8,10 @@
 #include <cmath>
 #include <algorithm>
 #include <cstring>
-#include <vector>
 #include "arrays/constructors.h"
+#include "arrays/scratch.h"
+#include "core/errors.h"
+#include "core/state.h"
 #include "scalar/wide_lanes.h"
 
 namespace {
@@ -132,10 +134,10 @@ bool allFinite(const double* v, int32_t n) {
 }
 
 // The atoms of a real array as doubles: the floating atoms themselves, others converted into
-// the scratch vector.
-const double* doublesOf(Value a, std::vector<double>& scratch) {
+// the scratch space; null after "ws full".
+const double* doublesOf(Value a, ScratchArray<double>& scratch) {
     if (a->type == T_FLOAT) return floatsOf(a);
-    scratch.resize(size_t(a->count));
+    if (!scratch.allocate(size_t(a->count))) return nullptr;
     for (int32_t i = 0; i < a->count; ++i) scratch[size_t(i)] = a->type == T_INT ? intsOf(a)[i] : bytesOf(a)[i];
     return scratch.data();
 }
@@ -149,15 +151,15 @@ double largestMagnitude(const double* v, int32_t n) {
 }
 
 // Integer operands give an integer result when every product and every sum fits in 32 bits.
-bool integralResult(const Operands& m, const std::vector<double>& out) {
+bool integralResult(const Operands& m, const ScratchArray<double>& out) {
     bool productsFit = largestMagnitude(m.a, m.rows * m.inner) * largestMagnitude(m.b, m.inner * m.cols) <= 2147483647.0;
     if (!productsFit)
         for (int32_t i = 0; i < m.rows; ++i)
             for (int32_t k = 0; k < m.inner; ++k)
                 for (int32_t j = 0; j < m.cols; ++j)
                     if (!fitsInteger(m.a[size_t(i) * m.inner + k] * m.b[size_t(k) * m.cols + j])) return false;
-    for (double d : out)
-        if (!fitsInteger(d)) return false;
+    for (size_t i = 0; i < out.size(); ++i)
+        if (!fitsInteger(out[i])) return false;
     return true;
 }
 
@@ -170,14 +172,18 @@ Value fastMatrixProduct(Value x, Value y) {
     int32_t rows = x->rank == 2 ? shapeData(x)[0] : 1, inner = shapeData(x)[x->rank - 1];
     int32_t cols = y->rank == 2 ? shapeData(y)[1] : 1;
     if (inner != shapeData(y)[0] || inner == 0 || x->count == 0 || y->count == 0) return nullptr;
-    if (int64_t(rows) * cols > INT32_MAX) return nullptr;
+    // A product too large to be a value is refused before its scratch space is taken.
+    int64_t products = int64_t(rows) * cols;
+    int32_t rank = (x->rank == 2) + (y->rank == 2);
+    if (products > INT32_MAX || arrayBytes(T_INT, int32_t(products), rank) > session.maxValueBytes) return fail(E_LIMIT);
     bool floating = x->type == T_FLOAT || y->type == T_FLOAT;
-    std::vector<double> scratchA, scratchB;
-    Operands m{doublesOf(x, scratchA), doublesOf(y, scratchB), rows, inner, cols};
+    ScratchArray<double> scratchA, scratchB;
+    Operands m{doublesOf(x, scratchA), nullptr, rows, inner, cols};
+    if (!m.a || !(m.b = doublesOf(y, scratchB))) return nullptr;
     int32_t shape[2];
-    int32_t rank = 0;
-    if (x->rank == 2) shape[rank++] = rows;
-    if (y->rank == 2) shape[rank++] = cols;
+    int32_t axes = 0;
+    if (x->rank == 2) shape[axes++] = rows;
+    if (y->rank == 2) shape[axes++] = cols;
     bool finite = !floating || (allFinite(m.a, x->count) && allFinite(m.b, y->count));
     if (floating) {
         Value z = allocArray(T_FLOAT, rows * cols, rank, shape);
@@ -186,13 +192,12 @@ Value fastMatrixProduct(Value x, Value y) {
         else definedProduct(m, floatsOf(z));
         return z;
     }
-    // The integer result is made first: the scratch sums are then no larger than a value.
-    Value z = allocArray(T_INT, rows * cols, rank, shape);
-    if (!z) return nullptr;
-    std::vector<double> out(size_t(rows) * cols);
+    ScratchArray<double> out;
+    if (!out.allocate(size_t(products))) return nullptr;
     finiteProduct(m, out.data());
     bool integral = integralResult(m, out);
-    if (!integral && !(z = allocArray(T_FLOAT, rows * cols, rank, shape))) return nullptr;
+    Value z = allocArray(integral ? T_INT : T_FLOAT, rows * cols, rank, shape);
+    if (!z) return nullptr;
     for (size_t i = 0; i < out.size(); ++i) {
         if (integral) intsOf(z)[i] = int32_t(out[i]);
         else floatsOf(z)[i] = out[i];

@@ -9,8 +9,8 @@
 #include "functions/operators.h"
 #include "functions/primitive_entries.h"
 #include "scalar/atomic.h"
-#include "session/errors.h"
-#include "session/state.h"
+#include "core/errors.h"
+#include "core/state.h"
 #include "structural/structural.h"
 
 namespace {

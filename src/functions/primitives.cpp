@@ -3,8 +3,8 @@
 #include "functions/primitives.h"
 #include "functions/primitive_entries.h"
 #include "arrays/constructors.h"
-#include "session/errors.h"
-#include "session/state.h"
+#include "core/errors.h"
+#include "core/state.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "functions/rank.h"
 #include "functions/primitive_ids.h"
 #include "structural/structural.h"
-#include "session/errors.h"
+#include "core/errors.h"
 
 namespace {
 

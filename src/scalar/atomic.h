@@ -4,7 +4,7 @@
 #pragma once
 #include <cmath>
 #include "arrays/workspace.h"
-#include "session/state.h"
+#include "core/state.h"
 
 // Both arguments are replaced in place by their converted forms; 0 after an error.
 uint32_t resolveDyadTypes(Value& x, Value& y, uint32_t minType);

@@ -6,8 +6,8 @@
 #include <cstddef>
 #include <type_traits>
 #include "arrays/workspace.h"
+#include "core/errors.h"
 #include "scalar/wide_lanes.h"
-#include "session/errors.h"
 
 namespace scalar {
 
@@ -91,8 +91,8 @@ inline auto callElement(Op& op, Flag& flag, T... atoms) {
 // z[k] = op(x atom, y atom) over the agreed arguments, in the compute type C; returns the
 // operation's flag.
 template <class C, class R, class A, class B, class Op>
-[[gnu::always_inline]] inline bool dyadKernel(R* __restrict z, const A* __restrict x, const B* __restrict y, const Agreement& g,
-                       Op& op) {
+[[gnu::always_inline]] inline bool dyadKernelBody(R* __restrict z, const A* __restrict x, const B* __restrict y,
+                                                  const Agreement& g, Op& op) {
     const size_t ns = size_t(g.shortCount), rep = size_t(g.repeat);
     Flag flag = 0;
     if (ns == 0 || rep == 0) return false;
@@ -125,18 +125,18 @@ template <class C, class R, class A, class B, class Op>
     return flag != 0;
 }
 
-// The same loop compiled for wide registers, taken where the processor has them, for the
-// operations that compute in floating (the ones bound by the width of the loads and stores).
+// The same loops compiled for four-lane registers: the same operations in the same order (no
+// fused multiply-add), so the same results, at up to twice the speed on long arguments.
 template <class C, class R, class A, class B, class Op>
-[[gnu::target("avx2")]] bool wideDyadKernel(R* z, const A* x, const B* y, const Agreement& g, Op& op) {
-    return dyadKernel<C>(z, x, y, g, op);
+[[gnu::target("avx2")]] bool dyadKernelWide(R* __restrict z, const A* __restrict x, const B* __restrict y,
+                                            const Agreement& g, Op& op) {
+    return dyadKernelBody<C>(z, x, y, g, op);
 }
 
 template <class C, class R, class A, class B, class Op>
-inline bool anyDyadKernel(R* z, const A* x, const B* y, const Agreement& g, Op& op) {
-    if constexpr (std::is_same_v<C, double>)
-        if (haveWideLanes()) return wideDyadKernel<C>(z, x, y, g, op);
-    return dyadKernel<C>(z, x, y, g, op);
+inline bool dyadKernel(R* __restrict z, const A* __restrict x, const B* __restrict y, const Agreement& g,
+                       Op& op) {
+    return haveWideLanes() ? dyadKernelWide<C>(z, x, y, g, op) : dyadKernelBody<C>(z, x, y, g, op);
 }
 
 // True when pred(x atom, y atom) holds for some pair; stops at the first.
@@ -164,7 +164,7 @@ template <class S, class C, class R, class Op>
     Value z = allocArray(typeCodeOf<R>, g.longArg->count, g.longArg->rank, shapeData(g.longArg));
     if (!z) return nullptr;
     R* out = dataAs<R>(z);
-    withData<S>(x, [&](auto xp) { withData<S>(y, [&](auto yp) { flag = anyDyadKernel<C>(out, xp, yp, g, op); }); });
+    withData<S>(x, [&](auto xp) { withData<S>(y, [&](auto yp) { flag = dyadKernel<C>(out, xp, yp, g, op); }); });
     return errorPending() ? nullptr : z;
 }
 

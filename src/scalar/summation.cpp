@@ -10,7 +10,7 @@
 #include "scalar/atomic_loops.h"
 #include "scalar/complex_ops.h"
 #include "scalar/wide_lanes.h"
-#include "session/errors.h"
+#include "core/errors.h"
 
 using namespace scalar;
 
@@ -106,6 +106,8 @@ Value sumItems(Value y) {
         if (z) copyElements(y->type, k, dataOf(z), dataOf(y));
         return z;
     }
+    // Items without atoms: nothing to add, however many there are; the type the sums would have.
+    if (k == 0) return itemOfShape(y->type == T_FLOAT || y->type == T_COMPLEX ? y->type : T_INT, y);
     switch (y->type) {
     case T_FLOAT: return sumInPlace<double>(y, n, k);
     case T_COMPLEX: return sumInPlace<Complex>(y, n, k);

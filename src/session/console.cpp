@@ -1,10 +1,13 @@
 #include "session/console.h"
 #include <cstdio>
 #include <cstring>
-#include "session/errors.h"
-#include "session/state.h"
+#include "core/errors.h"
+#include "core/state.h"
 
 namespace {
+
+OutputSink outputSink = nullptr;
+void* outputSinkContext = nullptr;
 
 // Writes all n bytes, stopping if the stream makes no progress (a closed output).
 void writeAll(FILE* stream, const char* bytes, size_t n) {
@@ -16,11 +19,24 @@ void writeAll(FILE* stream, const char* bytes, size_t n) {
     }
 }
 
+// Everything meant for standard output passes here, so a library client can take it instead.
+// Rows of a result are written in full or stopped by a pending error; texts go out as they are.
+void writeScreen(const char* bytes, size_t n, bool isRow = false) {
+    if (outputSink) outputSink(outputSinkContext, bytes, n);
+    else if (isRow) writeAll(stdout, bytes, n);
+    else std::fwrite(bytes, 1, n, stdout);
+}
+
 }  // namespace
+
+void setOutputSink(OutputSink sink, void* context) {
+    outputSink = sink;
+    outputSinkContext = context;
+}
 
 void writeTextUnmarked(const char* text) {
     size_t n = std::strlen(text);
-    if (session.screenOutput) std::fwrite(text, 1, n, stdout);
+    if (session.screenOutput) writeScreen(text, n);
     if (session.logFile) std::fwrite(text, 1, n, session.logFile);
 }
 
@@ -30,12 +46,12 @@ void writeText(const char* text) {
 }
 
 void writeChar(char ch) {
-    if (session.screenOutput) std::fputc(ch, stdout);
+    if (session.screenOutput) writeScreen(&ch, 1);
     if (session.logFile) std::fputc(ch, session.logFile);
 }
 
 void writeBytes(int32_t n, const char* bytes) {
-    if (session.screenOutput) writeAll(stdout, bytes, size_t(n));
+    if (session.screenOutput) writeScreen(bytes, size_t(n), true);
     if (session.logFile) {
         std::fputc(0, session.logFile);
         writeAll(session.logFile, bytes, size_t(n));
@@ -43,7 +59,7 @@ void writeBytes(int32_t n, const char* bytes) {
     writeChar('\n');
 }
 
-void writeDirect(const char* text) { std::fputs(text, stdout); }
+void writeDirect(const char* text) { writeScreen(text, std::strlen(text)); }
 
 void flushOutput() {
     std::fflush(stdout);

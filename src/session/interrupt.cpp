@@ -1,14 +1,15 @@
 // The interrupt key: during start-up it signals "break"; afterwards it only asks the session
 // loop to end after the current line. Handlers touch nothing but these two variables.
 #include <csignal>
-#include "session/errors.h"
+#include "core/errors.h"
+#include "core/state.h"
+#include "session/interrupt.h"
 #include "session/session.h"
-#include "session/state.h"
 
 namespace {
 
 void breakHandler(int) {
-    if (session.errorCode == 0) session.errorCode = E_BREAK;
+    requestBreak();
     std::signal(SIGINT, breakHandler);
 }
 
@@ -19,6 +20,10 @@ void quitHandler(int) {
 }
 
 }  // namespace
+
+void requestBreak() {
+    if (session.errorCode == 0) session.errorCode = E_BREAK;
+}
 
 void installBreakHandler() { std::signal(SIGINT, breakHandler); }
 

@@ -11,9 +11,9 @@
 #include "format/display.h"
 #include "session/command_line.h"
 #include "session/console.h"
-#include "session/errors.h"
+#include "core/errors.h"
 #include "session/session.h"
-#include "session/state.h"
+#include "core/state.h"
 
 namespace {
 

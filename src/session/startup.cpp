@@ -5,9 +5,9 @@
 #include <sys/time.h>
 #include "arrays/constructors.h"
 #include "functions/primitives.h"
-#include "session/errors.h"
+#include "core/errors.h"
 #include "session/session.h"
-#include "session/state.h"
+#include "core/state.h"
 #include "words/symbols.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <bit>
 #include <cstring>
 #include "arrays/constructors.h"
-#include "session/errors.h"
+#include "core/errors.h"
 #include "structural/cells.h"
 #include "structural/structural.h"
 

@@ -7,7 +7,7 @@
 #include "arrays/constructors.h"
 #include "functions/primitive_entries.h"
 #include "scalar/wide_lanes.h"
-#include "session/errors.h"
+#include "core/errors.h"
 
 namespace {
 

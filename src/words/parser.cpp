@@ -8,8 +8,8 @@
 #include "functions/primitive_entries.h"
 #include "functions/rank.h"
 #include "functions/trains.h"
-#include "session/errors.h"
-#include "session/state.h"
+#include "core/errors.h"
+#include "core/state.h"
 #include "words/parse_table.h"
 #include "words/symbols.h"
 #include "words/word_formation.h"
@@ -195,8 +195,10 @@ Value selfDyad(Value x, Value y, Value) {
 namespace {
 
 // Executes a text as a sentence; an empty sentence gives the empty list, a function is an error.
+// A text that executes itself nests as deep as other recursion, no deeper.
 Value executeText(Value y) {
-    if (!requireText(y)) return nullptr;
+    RecursionLevel level;
+    if (!level.entered() || !requireText(y)) return nullptr;
     Value queue = formWords(y);
     if (!queue) return nullptr;
     Value z = parseSentence(queue);

@@ -7,9 +7,9 @@
 #include <sys/time.h>
 #include "arrays/workspace.h"
 #include "format/display.h"
-#include "session/errors.h"
+#include "core/errors.h"
 #include "session/session.h"
-#include "session/state.h"
+#include "core/state.h"
 
 namespace fuzz {
 namespace {

@@ -7,8 +7,8 @@
 #include "fuzz_session.h"
 #include "host/representations.h"
 #include "scalar/atomic.h"
-#include "session/errors.h"
-#include "session/state.h"
+#include "core/errors.h"
+#include "core/state.h"
 #include "words/symbols.h"
 
 namespace {

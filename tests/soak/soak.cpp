@@ -6,10 +6,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <pthread.h>
 #include <unistd.h>
 #include "../fuzz/fuzz_session.h"
 #include "arrays/workspace.h"
+#include "session/interpreter_thread.h"
 #include "sentence_generator.h"
 
 namespace {
@@ -58,22 +58,13 @@ int soak(long total, uint64_t seed) {
     return difference || grew ? 1 : 0;
 }
 
-void* soakThread(void* run) {
-    Run* r = static_cast<Run*>(run);
-    r->status = soak(r->total, r->seed);
-    return nullptr;
-}
-
 }  // namespace
 
 // The session runs on a thread with the console program's large stack, as it does there.
 int main(int argc, char** argv) {
     Run run = {argc > 1 ? std::atol(argv[1]) : 1000000, argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 1, 1};
-    pthread_attr_t attributes;
-    pthread_attr_init(&attributes);
-    pthread_attr_setstacksize(&attributes, size_t(1) << 30);
-    pthread_t thread;
-    if (pthread_create(&thread, &attributes, soakThread, &run) != 0) return soak(run.total, run.seed);
-    pthread_join(thread, nullptr);
+    InterpreterThread thread;
+    thread.start();
+    thread.run([&run] { run.status = soak(run.total, run.seed); });
     return run.status;
 }

@@ -17,6 +17,7 @@ struct SessionState {
 
     int32_t randomSeed = 16807;
     int32_t printPrecision = 6;
+    int32_t maxValueBytes = MAX_BLOCK_BYTES;  // the largest value, in logical bytes
     uint8_t boxChars[11] = {0xDA, 0xC2, 0xBF, 0xC3, 0xC5, 0xB4, 0xC0, 0xC1, 0xD9, 0xB3, 0xC4};
     char echoPrefix[64] = "   ";
 
