@@ -255,6 +255,7 @@ bool fitsValueLimit(int32_t logicalBytes) {
 }
 
 int32_t arrayBytes(uint32_t type, int32_t count, int32_t rank) {
+    if (const TypeSizes* sizes = sizesOf(type)) return logicalBytesOf(sizes->logical, sizes->extra, count, rank);
     int32_t extra = (type & NUL_TERMINATED_MASK) ? 1 : 0;
     return logicalBytesOf(elementSize(type), extra, count, rank);
 }
@@ -364,9 +365,12 @@ Value keepCountedCopy(Value x, int32_t mark) {
 
 void countVanishedTemporaries(int32_t bytes, int32_t registrations, int32_t keptBytes) {
     countAllocation(bytes);
-    int64_t depth = countedDepth();
-    if (!countedPush(registrations, false)) return;
-    countedPopTo(depth);
+    // Registrations that fit in the counted stack's current block leave no trace once released.
+    if (countedUsed + registrations > kStackSlots) {
+        int64_t depth = countedDepth();
+        if (!countedPushBeyond(registrations, false)) return;
+        countedPopTo(depth);
+    }
     counters.bytesInUse -= bytes - keptBytes;
     if (keptBytes) (void)registerBlock(countedBytesSlot(keptBytes), 1, false);
 }

@@ -65,6 +65,10 @@ Value pushTemporary(Value x);
 // staying registered once (as keepResult keeps a result); countVanishedTemporary for one made
 // beside the value just registered and released by keeping that value.
 void countTemporary(int32_t bytes);
+// arrayBytes of a character array and of a boxed list, for the accounting of temporaries in the
+// interpreter's inner loop: header, shape, data (and a NUL after characters) in whole words.
+constexpr int32_t charArrayBytes(int32_t count, int32_t rank) { return 4 * (4 + rank + (count + 4) / 4); }
+constexpr int32_t boxListBytes(int32_t count) { return 4 * (5 + count); }
 void countVanishedTemporaries(int32_t bytes, int32_t registrations, int32_t keptBytes);
 void countVanishedTemporary(int32_t bytes);
 // keepResult for a value without references whose copy was counted with countTemporary just

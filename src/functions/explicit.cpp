@@ -184,7 +184,7 @@ Value runLines(Value queues, Value table) {
         // parsed from a copy of their pointers.
         Value queue = boxesOf(queues)[k];
         bool assigned = assignName(dollar, withoutFirst(control), table);
-        if (assigned) countTemporary(arrayBytes(T_BOX, queue->count, 1));
+        if (assigned) countTemporary(boxListBytes(queue->count));
         result = assigned ? parseSentence(queue) : nullptr;
         if (!result) break;
         Value next = lookupIn(dollar, table);

@@ -344,13 +344,13 @@ bool isFormedName(Value name) {
 // the name into a list and makes a one-character name a scalar, keeping that. `made` says whether
 // the kept text was just made (for a function reference) or is not made at all (for a noun).
 void countFormedNameText(Value name, bool made) {
-    int32_t list = arrayBytes(T_CHAR, name->count, 1);
+    int32_t list = charArrayBytes(name->count, 1);
     if (name->count != 1) {
         if (!made) countVanishedTemporaries(list, 1, list);
     } else if (made) {
         countVanishedTemporary(list);
     } else {
-        int32_t scalar = arrayBytes(T_CHAR, 1, 0);
+        int32_t scalar = charArrayBytes(1, 0);
         countVanishedTemporaries(list + scalar, 2, scalar);
     }
 }
