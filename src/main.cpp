@@ -2,6 +2,7 @@
 // so that 511 levels of nested explicit definitions never overflow the host stack.
 #include <malloc.h>
 #include <pthread.h>
+#include <csignal>
 #include "session/session.h"
 
 namespace {
@@ -26,6 +27,11 @@ int main() {
     pthread_attr_setstacksize(&attributes, kInterpreterStackBytes);
     pthread_t thread;
     if (pthread_create(&thread, &attributes, sessionThread, &status) != 0) return runSession();
+    // The interrupt key goes to the session's thread, where it wakes a sleep or a read.
+    sigset_t interrupt;
+    sigemptyset(&interrupt);
+    sigaddset(&interrupt, SIGINT);
+    pthread_sigmask(SIG_BLOCK, &interrupt, nullptr);
     pthread_join(thread, nullptr);
     return status;
 }

@@ -17,6 +17,3 @@ bool initialiseWorkspace();
 double sessionClockSeconds();
 // The interactive loop; returns the exit status.
 int runSession();
-
-void installBreakHandler();
-void installQuitHandler();

@@ -5,6 +5,7 @@
 #include "arrays/constructors.h"
 #include "functions/primitives.h"
 #include "session/errors.h"
+#include "session/interrupt.h"
 #include "session/session.h"
 #include "session/state.h"
 #include "words/symbols.h"
