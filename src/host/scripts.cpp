@@ -130,7 +130,7 @@ Value runScript(Value x, Value y, bool display) {
 bool readScriptLine(std::string& line) {
     FILE* in = scriptStream();
     if (in == stdin) flushOutput();
-    ConsoleInputScope console;
+    ConsoleInputScope console(in == stdin);
     line.clear();
     int ch = 0;
     bool got = false;

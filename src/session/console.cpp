@@ -22,23 +22,59 @@ void writeAll(FILE* stream, const char* bytes, size_t n) {
     }
 }
 
-// n copies of the unit (of unitBytes bytes) to the stream, a buffer at a time.
-void writeRepeated(FILE* stream, const char* unit, size_t unitBytes, int64_t n) {
-    constexpr size_t kBufferBytes = 4096;
-    char buffer[kBufferBytes];
-    size_t perBuffer = kBufferBytes / unitBytes;
-    for (size_t i = 0; i < perBuffer; ++i) std::memcpy(buffer + i * unitBytes, unit, unitBytes);
-    while (n > 0 && !errorPending()) {
-        size_t units = n < int64_t(perBuffer) ? size_t(n) : perBuffer;
-        writeAll(stream, buffer, units * unitBytes);
-        n -= int64_t(units);
+// The bytes of the row being written to one stream, gathered so that a row made of many pieces
+// costs few host writes.
+class RowBuffer {
+public:
+    void put(const char* bytes, size_t n) {
+        if (used_ + n > sizeof data_) flush();
+        if (n > sizeof data_) return writeAll(stream_, bytes, n);
+        std::memcpy(data_ + used_, bytes, n);
+        used_ += n;
     }
-}
+    // n copies of the unit of unitBytes bytes.
+    void repeat(const char* unit, size_t unitBytes, int64_t n) {
+        while (n > 0 && !errorPending()) {
+            if (used_ + unitBytes > sizeof data_) flush();
+            size_t room = (sizeof data_ - used_) / unitBytes;
+            size_t units = n < int64_t(room) ? size_t(n) : room;
+            if (unitBytes == 1) std::memset(data_ + used_, *unit, units);
+            else
+                for (size_t i = 0; i < units; ++i) std::memcpy(data_ + used_ + i * unitBytes, unit, unitBytes);
+            used_ += units * unitBytes;
+            n -= int64_t(units);
+        }
+    }
+    void flush() {
+        if (used_ > 0) writeAll(stream_, data_, used_);
+        used_ = 0;
+    }
+    void setStream(FILE* stream) { stream_ = stream; }
+
+private:
+    char data_[8192];
+    size_t used_ = 0;
+    FILE* stream_ = nullptr;
+};
+
+RowBuffer screenRow, logRow;
 
 // n copies of one byte to the screen (if on) and the log (if open).
 void writeRepeatedByte(char ch, int64_t n) {
-    if (session.screenOutput) writeRepeated(stdout, &ch, 1, n);
-    if (session.logFile) writeRepeated(session.logFile, &ch, 1, n);
+    if (session.screenOutput) screenRow.repeat(&ch, 1, n);
+    if (session.logFile) logRow.repeat(&ch, 1, n);
+}
+
+// The row is written through the buffers: flushes them, with the row's newline.
+void finishRow(char last) {
+    if (session.screenOutput) {
+        screenRow.put(&last, 1);
+        screenRow.flush();
+    }
+    if (session.logFile) {
+        logRow.put(&last, 1);
+        logRow.flush();
+    }
 }
 
 bool drawsLineCharacters() {
@@ -64,12 +100,14 @@ void writeChar(char ch) {
 }
 
 void beginRow() {
-    if (session.logFile) std::fputc(0, session.logFile);
+    screenRow.setStream(stdout);
+    logRow.setStream(session.logFile);
+    if (session.logFile) logRow.put("", 1);  // the log's marker: one 0 byte
 }
 
 void writeRowBytes(const char* bytes, int64_t n) {
-    if (session.screenOutput) writeAll(stdout, bytes, size_t(n));
-    if (session.logFile) writeAll(session.logFile, bytes, size_t(n));
+    if (session.screenOutput) screenRow.put(bytes, size_t(n));
+    if (session.logFile) logRow.put(bytes, size_t(n));
 }
 
 void writeRowBlanks(int64_t n) { writeRepeatedByte(' ', n); }
@@ -77,11 +115,11 @@ void writeRowBlanks(int64_t n) { writeRepeatedByte(' ', n); }
 void writeRowFrame(int32_t index, int64_t n) {
     char ch = char(session.boxChars[index]);
     if (!drawsLineCharacters()) return writeRepeatedByte(ch, n);
-    if (session.screenOutput) writeRepeated(stdout, kLineCharacters[index], kLineCharacterBytes, n);
-    if (session.logFile) writeRepeated(session.logFile, &ch, 1, n);
+    if (session.screenOutput) screenRow.repeat(kLineCharacters[index], kLineCharacterBytes, n);
+    if (session.logFile) logRow.repeat(&ch, 1, n);
 }
 
-void endRow() { writeChar('\n'); }
+void endRow() { finishRow('\n'); }
 
 void writeBytes(int32_t n, const char* bytes) {
     beginRow();
@@ -89,13 +127,24 @@ void writeBytes(int32_t n, const char* bytes) {
     endRow();
 }
 
+// Whole rows at a time: the row buffers hold the repeated unit.
 void writeEmptyRows(int64_t n) {
+    screenRow.setStream(stdout);
+    logRow.setStream(session.logFile);
     static const char kEmptyRow[2] = {0, '\n'};
-    if (session.screenOutput) writeRepeated(stdout, kEmptyRow + 1, 1, n);
-    if (session.logFile) writeRepeated(session.logFile, kEmptyRow, 2, n);
+    if (session.screenOutput) screenRow.repeat(kEmptyRow + 1, 1, n);
+    if (session.logFile) logRow.repeat(kEmptyRow, 2, n);
+    screenRow.flush();
+    logRow.flush();
 }
 
-void writeNewlines(int64_t n) { writeRepeatedByte('\n', n); }
+void writeNewlines(int64_t n) {
+    screenRow.setStream(stdout);
+    logRow.setStream(session.logFile);
+    writeRepeatedByte('\n', n);
+    screenRow.flush();
+    logRow.flush();
+}
 
 void writeDirect(const char* text) { std::fputs(text, stdout); }
 

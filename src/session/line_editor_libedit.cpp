@@ -75,9 +75,10 @@ void openLineEditor() {
     el_set(editor, EL_HIST, ::history, entries);
     el_set(editor, EL_PROMPT, promptText);
     el_set(editor, EL_SETTY, "-d", "-isig", nullptr);
-    el_set(editor, EL_ADDFN, "quarn-discard-line", "discard the line being typed", discardLine);
+    // The wide form keeps the names as given; the narrow one copies them and never frees the copies.
+    el_wset(editor, EL_ADDFN, L"quarn-discard-line", L"discard the line being typed", discardLine);
     el_set(editor, EL_BIND, "^C", "quarn-discard-line", nullptr);
-    el_set(editor, EL_ADDFN, "quarn-end-or-delete", "end of input, or delete a character", endOrDelete);
+    el_wset(editor, EL_ADDFN, L"quarn-end-or-delete", L"end of input, or delete a character", endOrDelete);
     el_set(editor, EL_BIND, "^D", "quarn-end-or-delete", nullptr);
     el_source(editor, nullptr);  // the user's ~/.editrc
 }

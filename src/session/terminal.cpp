@@ -84,12 +84,12 @@ void endTerminalMode() {
     restoreSavedSettings();
 }
 
-ConsoleInputScope::ConsoleInputScope() {
-    if (terminalMode) restoreSavedSettings();
+ConsoleInputScope::ConsoleInputScope(bool readsConsole) : active_(readsConsole && terminalMode) {
+    if (active_) restoreSavedSettings();
 }
 
 ConsoleInputScope::~ConsoleInputScope() {
-    if (!terminalMode) return;
+    if (!active_) return;
     std::clearerr(stdin);  // an interrupted read must not end later reads
     applyRunningSettings();
 }

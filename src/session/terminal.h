@@ -20,14 +20,17 @@ TerminalRead readTerminalLine(std::string& line);
 // Puts the terminal back as the session found it; also done at exit.
 void endTerminalMode();
 
-// While one lives, the terminal echoes and edits typed input itself: for sentences that read
-// a line from the console (a script run from the console, 1!:1 of 1).
+// While one made for the console lives, the terminal echoes and edits typed input itself: for
+// sentences that read a line from the console (a script run from the console, 1!:1 of 1).
 class ConsoleInputScope {
 public:
-    ConsoleInputScope();
+    explicit ConsoleInputScope(bool readsConsole);
     ~ConsoleInputScope();
     ConsoleInputScope(const ConsoleInputScope&) = delete;
     ConsoleInputScope& operator=(const ConsoleInputScope&) = delete;
+
+private:
+    bool active_;
 };
 
 // A short hint when a line that is only "exit", "quit" or "help" failed with "value error";

@@ -75,7 +75,7 @@ def interrupt_running(home):
     console.expect("started\r\n", "the loop started")
     console.send(CTRL_C)
     console.expect("break\r\n" + PROMPT, "Ctrl-C stops an explicit loop with break")
-    result(console, "a , c > 0", "42 1", "names are kept after the break")
+    result(console, "a , c >: 0", "42 1", "names are kept after the break")
     for sentence, what in (("(>:^:_) 0 [ 'started' 1!:2 (2)", "a power loop"),
                            ("6!:3 (1000 [ 'started' 1!:2 (2))", "a sleep"),
                            ("2147483647 0 $ 0 [ 'started' 1!:2 (2)", "2^31-1 empty lines")):
@@ -158,6 +158,17 @@ def long_and_pasted(home):
     console.send("'typed ahead'\r")
     console.expect("1\r\n" + PROMPT + "'typed ahead'\r\ntyped ahead\r\n" + PROMPT,
                    "typed-ahead line shown once, after the result")
+    return console
+
+
+@check("a sentence that reads the console")
+def reads_console(home):
+    console = started(home)
+    console.send("$ 1!:1 (1)\r")
+    console.expect("$ 1!:1 (1)\r\n", "the reading sentence")
+    console.send("hello\r")
+    console.expect("hello\r\n5\r\n" + PROMPT, "the line read is echoed by the terminal")
+    result(console, "'after'", "after", "the next line is edited again")
     return console
 
 
