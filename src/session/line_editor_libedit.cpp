@@ -105,6 +105,8 @@ TerminalRead readEditedLine(const char* prompt, std::string& line) {
     return TerminalRead::LINE;
 }
 
+bool lineEditorShowsTypedAhead() { return editor != nullptr; }
+
 void closeLineEditor() {
     if (!editor) return;
     el_end(editor);

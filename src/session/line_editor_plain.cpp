@@ -26,5 +26,6 @@ TerminalRead readPlainLine(const char* prompt, std::string& line) {
 #ifndef QUARN_HAVE_LIBEDIT
 void openLineEditor() {}
 TerminalRead readEditedLine(const char* prompt, std::string& line) { return readPlainLine(prompt, line); }
+bool lineEditorShowsTypedAhead() { return false; }
 void closeLineEditor() {}
 #endif

@@ -22,9 +22,10 @@ bool terminalMode = false;
 bool haveSavedSettings = false;
 termios savedSettings{};
 
-// While a sentence runs: signals on, no echo and no line collection.
+// While a sentence runs: signals on, no echo and no line collection, when the line reader
+// shows typed-ahead input itself; otherwise the terminal's own settings.
 void applyRunningSettings() {
-    if (!haveSavedSettings) return;
+    if (!haveSavedSettings || !lineEditorShowsTypedAhead()) return;
     termios running = savedSettings;
     running.c_lflag &= tcflag_t(~(ECHO | ICANON));
     running.c_lflag |= ISIG;

@@ -128,9 +128,8 @@ def frames(home):
                    "\u2514\u2500\u2534\u2500\u2518\r\n", "a function display is framed too")
     # Frame bytes that are data, not frame cells, are written as they are.
     console.send("\": < 'a'\r")
-    console.expect("\r\n\xda\xc4\xbf\r\n".encode("latin-1"), "the format verb's picture is data")
-    console.send("9!:7 '+++++++++|-'\r")
-    console.expect(PROMPT, "other box characters")
+    console.expect(b"\r\n\xda\xc4\xbf\r\n\xb3a\xb3\r\n\xc0\xc4\xd9\r\n   ", "the format verb's picture is data")
+    result(console, "9!:7 '+++++++++|-'", "", "other box characters")
     result(console, "< 1", "+-+\r\n|1|\r\n+-+", "box characters set by the user are drawn as they are")
     return console
 
