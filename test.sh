@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test suite: the optimised build, then the same suites under
-# AddressSanitizer and UndefinedBehaviorSanitizer.
+# AddressSanitizer and UndefinedBehaviorSanitizer, then a short run of the fuzz harnesses.
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/setup.sh
@@ -13,3 +13,6 @@ ninja -C build/release -j "$jobs"
 cmake -S . -B build/sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUARN_SANITIZE=ON >/dev/null
 ninja -C build/sanitize -j "$jobs"
 (cd build/sanitize && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j "$jobs")
+
+# Every fuzz harness for a short, fixed time (a minute in all); skipped when clang is missing.
+QUARN_JOBS=$jobs scripts/fuzz.sh 60

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include "arrays/workspace.h"
 #include "functions/function.h"
-#include "session/errors.h"
+#include "core/errors.h"
 #include "session/session.h"
 
 namespace bench {

@@ -10,7 +10,7 @@
 #include "format/display.h"
 #include "functions/primitive_entries.h"
 #include "session/console.h"
-#include "session/errors.h"
+#include "core/errors.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include "arrays/constructors.h"
 #include "session/session.h"
-#include "session/state.h"
+#include "core/state.h"
 #include "words/symbols.h"
 
 namespace {

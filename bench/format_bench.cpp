@@ -6,7 +6,7 @@
 #include "bench_support.h"
 #include "format/number_format.h"
 #include "functions/primitive_entries.h"
-#include "session/errors.h"
+#include "core/errors.h"
 #include "session/session.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "functions/function.h"
 #include "functions/primitive_ids.h"
 #include "functions/primitives.h"
-#include "session/errors.h"
+#include "core/errors.h"
 #include "session/session.h"
 
 namespace {

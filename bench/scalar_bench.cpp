@@ -13,7 +13,7 @@
 #include "functions/primitive_entries.h"
 #include "scalar/atomic.h"
 #include "session/session.h"
-#include "session/state.h"
+#include "core/state.h"
 
 namespace {
 

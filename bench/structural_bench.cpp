@@ -9,7 +9,7 @@
 #include "bench_support.h"
 #include "functions/primitive_entries.h"
 #include "session/session.h"
-#include "session/state.h"
+#include "core/state.h"
 
 namespace {
 

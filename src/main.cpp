@@ -1,37 +1,44 @@
-// The console program: takes no arguments and runs the session on a thread with a large stack,
-// so that 511 levels of nested explicit definitions never overflow the host stack.
+// The console program: reads its command line, then runs the interactive session or a script
+// file on the interpreter thread, whose stack takes 511 levels of nested explicit definitions.
 #include <malloc.h>
-#include <pthread.h>
 #include <csignal>
+#include <cstdio>
+#include "session/command_line.h"
+#include "session/interpreter_thread.h"
+#include "session/script_runner.h"
 #include "session/session.h"
 
 namespace {
 
-constexpr size_t kInterpreterStackBytes = size_t(1) << 30;
+void blockInterruptKey() {
+    sigset_t interrupt;
+    sigemptyset(&interrupt);
+    sigaddset(&interrupt, SIGINT);
+    pthread_sigmask(SIG_BLOCK, &interrupt, nullptr);
+}
 
-void* sessionThread(void* status) {
-    *static_cast<int*>(status) = runSession();
-    return nullptr;
+int runInterpreter(const CommandLine& options) {
+    return options.mode == ProgramMode::Script ? runScriptFile(options.scriptPath) : runSession();
 }
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    const CommandLine options = parseCommandLine(argc, argv);
+    switch (options.mode) {
+    case ProgramMode::Help: writeHelp(stdout); return 0;
+    case ProgramMode::Version: writeVersion(stdout); return 0;
+    case ProgramMode::UsageError: writeUsageProblem(stderr, options.problem); return kExitUsage;
+    case ProgramMode::Session: case ProgramMode::Script: break;
+    }
     // Verbs take and give back scratch space all the time: keep freed host memory instead of
     // returning it to the system after every call.
     mallopt(M_TRIM_THRESHOLD, 256 << 20);
     mallopt(M_MMAP_THRESHOLD, 64 << 20);
     int status = 0;
-    pthread_attr_t attributes;
-    pthread_attr_init(&attributes);
-    pthread_attr_setstacksize(&attributes, kInterpreterStackBytes);
-    pthread_t thread;
-    if (pthread_create(&thread, &attributes, sessionThread, &status) != 0) return runSession();
-    // The interrupt key goes to the session's thread, where it wakes a sleep or a read.
-    sigset_t interrupt;
-    sigemptyset(&interrupt);
-    sigaddset(&interrupt, SIGINT);
-    pthread_sigmask(SIG_BLOCK, &interrupt, nullptr);
-    pthread_join(thread, nullptr);
+    InterpreterThread thread;
+    // The interrupt key goes to the interpreter's thread, where it wakes a sleep or a read.
+    if (thread.start()) blockInterruptKey();  // when the host refuses the thread, run() uses this one
+    thread.run([&] { status = runInterpreter(options); });
     return status;
 }

@@ -55,7 +55,7 @@ struct SymbolEntry {
 };
 
 // Logical element size, the figure every size decision and report uses.
-// Unknown codes signal "system error" and write "bp" (see session/errors).
+// Unknown codes signal "system error" and write "bp" (see core/errors).
 int32_t elementSize(uint32_t type);
 // Logical block size: 4 × (4 + rank + ⌊(count × elementSize + e + 3) / 4⌋), in 32 bits.
 int32_t arrayBytes(uint32_t type, int32_t count, int32_t rank);

@@ -2,8 +2,8 @@
 #include <cmath>
 #include "arrays/convert.h"
 #include "functions/function_body.h"
-#include "session/errors.h"
-#include "session/state.h"
+#include "core/errors.h"
+#include "core/state.h"
 
 Value scalarInt(int32_t n) {
     Value z = allocScalar(T_INT);

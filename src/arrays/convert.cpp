@@ -3,8 +3,8 @@
 #include "arrays/convert.h"
 #include <cmath>
 #include <initializer_list>
-#include "session/errors.h"
-#include "session/state.h"
+#include "core/errors.h"
+#include "core/state.h"
 
 namespace {
 

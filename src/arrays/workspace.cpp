@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <initializer_list>
 #include "arrays/block_allocator.h"
-#include "session/errors.h"
-#include "session/state.h"
+#include "core/errors.h"
+#include "core/state.h"
 
 WorkspaceCounters counters;
 
@@ -100,8 +100,9 @@ Value* stackSlots = nullptr;  // the slots of the current block
 int32_t stackUsed = kStackSlots;
 int32_t stackBase = -kStackSlots;
 
-[[gnu::noinline]] bool newStackBlock() {
-    if (errorPending()) return false;
+// A block is refused while an error is pending, except to register a result again (below).
+[[gnu::noinline]] bool newStackBlock(bool evenWithErrorPending) {
+    if (errorPending() && !evenWithErrorPending) return false;
     size_t bytes = physicalBytes(T_BOX, kStackSlots, 1);
     Value block = static_cast<Value>(allocateBlock(bytes));
     if (!block) {
@@ -122,9 +123,11 @@ int32_t stackBase = -kStackSlots;
     return true;
 }
 
-// Stores x, and nothing inside it, in the next slot of the temporaries stack.
-inline Value registerBlock(Value x) {
-    if (stackUsed == kStackSlots && !newStackBlock()) return nullptr;
+// Stores x, and nothing inside it, in the next slot of the temporaries stack. A result that
+// keepResult registers again may need a new stack block even while an error is pending: the
+// release just before it can give back the block in which its old slot lay.
+inline Value registerBlock(Value x, bool again = false) {
+    if (stackUsed == kStackSlots && !newStackBlock(again)) return nullptr;
     stackSlots[stackUsed++] = x;
     return x;
 }
@@ -198,13 +201,19 @@ bool releaseWithContents(Value x) {
     return false;
 }
 
-Value pushTemporary(Value x) {
+namespace {
+
+Value registerWithChildren(Value x, bool again) {
     if (!x) return nullptr;
     bool ok = true;
-    forEachChild(x, [&ok](Value child) { ok = ok && pushTemporary(child); });
+    forEachChild(x, [&ok, again](Value child) { ok = ok && registerWithChildren(child, again); });
     if (!ok) return nullptr;
-    return registerBlock(x);
+    return registerBlock(x, again);
 }
+
+}  // namespace
+
+Value pushTemporary(Value x) { return registerWithChildren(x, false); }
 
 int32_t tempMark() { return stackBase + stackUsed; }
 
@@ -223,8 +232,7 @@ int32_t releaseTo(int32_t mark) {
 Value keepResult(Value x, int32_t mark) {
     retain(x);
     releaseTo(mark);
-    // Registering again needs no check for a pending error: it reuses slots just freed.
-    return pushTemporary(x);
+    return registerWithChildren(x, true);
 }
 
 void copyElements(uint32_t type, int32_t n, void* dst, const void* src) {

@@ -4,9 +4,9 @@
 #include <cstring>
 #include "arrays/constructors.h"
 #include "format/display.h"
+#include "core/errors.h"
+#include "core/state.h"
 #include "format/rule.h"
-#include "session/errors.h"
-#include "session/state.h"
 
 namespace {
 

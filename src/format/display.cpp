@@ -7,7 +7,7 @@
 #include "arrays/workspace.h"
 #include "functions/primitive_entries.h"
 #include "session/console.h"
-#include "session/errors.h"
+#include "core/errors.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "functions/primitive_entries.h"
 #include "functions/rank.h"
 #include "scalar/atomic.h"
-#include "session/errors.h"
+#include "core/errors.h"
 
 namespace {
 

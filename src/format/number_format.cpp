@@ -6,7 +6,7 @@
 #include <cstring>
 #include "arrays/constructors.h"
 #include "format/scratch_buffer.h"
-#include "session/state.h"
+#include "core/state.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "format/rule.h"
 #include "functions/primitive_entries.h"
 #include "session/console.h"
-#include "session/errors.h"
+#include "core/errors.h"
 
 namespace {
 

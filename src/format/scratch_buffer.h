@@ -3,7 +3,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdlib>
-#include "session/errors.h"
+#include "core/errors.h"
 
 class ScratchBuffer {
 public:

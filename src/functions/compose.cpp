@@ -9,7 +9,7 @@
 #include "functions/rank.h"
 #include "functions/trains.h"
 #include "arrays/constructors.h"
-#include "session/errors.h"
+#include "core/errors.h"
 
 namespace {
 

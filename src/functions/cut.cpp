@@ -10,8 +10,8 @@
 #include "functions/rank.h"
 #include "arrays/constructors.h"
 #include "arrays/convert.h"
-#include "session/errors.h"
-#include "session/state.h"
+#include "core/errors.h"
+#include "core/state.h"
 #include "structural/cells.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include "arrays/convert.h"
 #include "functions/primitive_entries.h"
 #include "functions/rank.h"
-#include "session/errors.h"
-#include "session/state.h"
+#include "core/errors.h"
+#include "core/state.h"
 #include "structural/cells.h"
 
 namespace {

@@ -1,5 +1,5 @@
 #include "functions/function.h"
-#include "session/errors.h"
+#include "core/errors.h"
 
 Value makeFunction(uint8_t id, uint32_t type, MonadFn monad, DyadFn dyad, Value f, Value g, Value h,
                    int32_t monadRank, int32_t leftRank, int32_t rightRank) {

@@ -12,7 +12,7 @@
 #include "functions/rank.h"
 #include "functions/trains.h"
 #include "host/representations.h"
-#include "session/errors.h"
+#include "core/errors.h"
 #include "structural/structural.h"
 
 namespace {

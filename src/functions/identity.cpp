@@ -6,8 +6,8 @@
 #include "functions/operators.h"
 #include "arrays/constructors.h"
 #include "arrays/convert.h"
-#include "session/errors.h"
-#include "session/state.h"
+#include "core/errors.h"
+#include "core/state.h"
 
 namespace {
 

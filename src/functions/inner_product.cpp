@@ -10,7 +10,7 @@
 #include "functions/rank.h"
 #include "arrays/constructors.h"
 #include "arrays/convert.h"
-#include "session/errors.h"
+#include "core/errors.h"
 
 namespace {
 

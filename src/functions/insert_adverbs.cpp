@@ -14,8 +14,8 @@
 #include "arrays/constructors.h"
 #include "arrays/convert.h"
 #include "scalar/atomic.h"
-#include "session/errors.h"
-#include "session/state.h"
+#include "core/errors.h"
+#include "core/state.h"
 #include "words/symbols.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include "functions/primitives.h"
 #include "functions/trains.h"
 #include "arrays/constructors.h"
-#include "session/errors.h"
-#include "session/state.h"
+#include "core/errors.h"
+#include "core/state.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include "functions/trains.h"
 #include "arrays/constructors.h"
 #include "arrays/convert.h"
-#include "session/errors.h"
-#include "session/state.h"
+#include "core/errors.h"
+#include "core/state.h"
 #include "structural/cells.h"
 #include "structural/structural.h"
 

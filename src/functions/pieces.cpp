@@ -4,7 +4,7 @@
 #include <cstring>
 #include "arrays/constructors.h"
 #include "functions/function.h"
-#include "session/errors.h"
+#include "core/errors.h"
 #include "structural/structural.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include "functions/operators.h"
 #include "functions/primitive_entries.h"
 #include "scalar/atomic.h"
-#include "session/errors.h"
-#include "session/state.h"
+#include "core/errors.h"
+#include "core/state.h"
 #include "structural/structural.h"
 
 namespace {
@@ -97,7 +97,7 @@ bool reachedFixedPoint(Value next, Value previous) {
         }
         while (next < order.size() && std::llabs(int64_t(p[order[next]])) == count)
             stored.store(order[next++], current);
-        current = keepResult(current, mark);
+        if (!(current = keepResult(current, mark))) return false;
     }
     return true;
 }

@@ -3,8 +3,8 @@
 #include "functions/primitives.h"
 #include "functions/primitive_entries.h"
 #include "arrays/constructors.h"
-#include "session/errors.h"
-#include "session/state.h"
+#include "core/errors.h"
+#include "core/state.h"
 
 namespace {
 
@@ -13,7 +13,7 @@ constexpr uint8_t INF = 127;
 
 #define N nullptr
 // clang-format off
-const PrimitiveEntry kPrimitives[] = {
+constexpr PrimitiveEntry kPrimitives[] = {
     {0x21, T_VERB,  factorial, binomial,          INF, 0, 0,     0},     // !
     {0x22, T_CONJ,  N, rankConj,                  0, 0, 0,       0},     // "
     {0x23, T_VERB,  tally, copy,                  INF, 1, INF,   0},     // #

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <vector>
 #include "arrays/constructors.h"
-#include "session/errors.h"
-#include "session/state.h"
+#include "core/errors.h"
+#include "core/state.h"
 #include "structural/cells.h"
 #include "structural/structural.h"
 

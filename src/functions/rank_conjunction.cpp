@@ -8,8 +8,8 @@
 #include "functions/row_insert.h"
 #include "arrays/constructors.h"
 #include "scalar/atomic.h"
-#include "session/errors.h"
-#include "session/state.h"
+#include "core/errors.h"
+#include "core/state.h"
 
 namespace {
 

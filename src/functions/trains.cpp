@@ -8,7 +8,7 @@
 #include "host/representations.h"
 #include "functions/operators.h"
 #include "functions/rank.h"
-#include "session/errors.h"
+#include "core/errors.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "functions/primitives.h"
 #include "functions/trains.h"
 #include "host/representations.h"
-#include "session/errors.h"
+#include "core/errors.h"
 #include "words/spelling.h"
 #include "words/word_formation.h"
 

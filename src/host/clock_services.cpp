@@ -7,9 +7,9 @@
 #include "functions/primitives.h"
 #include "functions/rank.h"
 #include "host/foreign_services.h"
-#include "session/errors.h"
+#include "core/errors.h"
 #include "session/session.h"
-#include "session/state.h"
+#include "core/state.h"
 
 namespace {
 

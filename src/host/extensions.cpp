@@ -2,7 +2,7 @@
 // extension numbers and their bodies. Extension 0 holds two sample verbs (atom count, leading atoms).
 #include "arrays/constructors.h"
 #include "host/foreign_services.h"
-#include "session/errors.h"
+#include "core/errors.h"
 
 namespace {
 

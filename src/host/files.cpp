@@ -10,8 +10,8 @@
 #include "host/foreign_services.h"
 #include "host/scripts.h"
 #include "session/console.h"
-#include "session/errors.h"
-#include "session/state.h"
+#include "core/errors.h"
+#include "core/state.h"
 
 bool fileNameFromText(Value text, std::string& name) {
     if (text->count == 0) {

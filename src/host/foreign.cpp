@@ -4,7 +4,8 @@
 #include "functions/function.h"
 #include "functions/primitive_entries.h"
 #include "host/foreign_services.h"
-#include "session/errors.h"
+#include "core/errors.h"
+#include "core/state.h"
 
 namespace {
 
@@ -20,59 +21,60 @@ struct ForeignService {
     int8_t monadRank;
     int8_t leftRank;
     int8_t rightRank;
+    bool host;  // reaches outside the session: files, commands, scripts, waiting, ending it
 };
 
 #define N nullptr
 // clang-format off
 const ForeignService kServices[] = {
-    {0,   0,  T_VERB,   hostCommandOutput,       N,                         1,   0,   0},
-    {0,   1,  T_VERB,   hostCommand,             N,                         1,   0,   0},
-    {0,   2,  T_VERB,   runScriptShown,          runScriptShownLogged,      0,   0,   0},
-    {0,   3,  T_VERB,   runScriptQuiet,          runScriptQuietLogged,      0,   0,   0},
-    {0,   55, T_VERB,   exitSession,             N,                         INF, 0,   0},
-    {1,   0,  T_VERB,   fileNonce,               N,                         INF, 0,   0},
-    {1,   1,  T_VERB,   fileRead,                N,                         0,   0,   0},
-    {1,   2,  T_VERB,   N,                       fileWrite,                 0,   INF, 0},
-    {1,   3,  T_VERB,   N,                       fileAppend,                0,   INF, 0},
-    {1,   4,  T_VERB,   fileSize,                N,                         0,   0,   0},
-    {1,   11, T_VERB,   fileReadIndexed,         N,                         1,   0,   0},
-    {1,   12, T_VERB,   N,                       fileWriteIndexed,          0,   INF, 1},
-    {1,   55, T_VERB,   fileErase,               N,                         0,   0,   0},
-    {2,   0,  T_VERB,   N,                       workspaceFileClasses,      0,   0,   0},
-    {2,   1,  T_VERB,   workspaceFileNames,      N,                         0,   0,   0},
-    {2,   2,  T_VERB,   workspaceFileCreate,     workspaceFileSave,         0,   0,   0},
-    {2,   3,  T_VERB,   workspaceFileNonce,      workspaceFileNonceDyad,    0,   0,   0},
-    {2,   4,  T_VERB,   workspaceFileLoadAll,    workspaceFileLoad,         0,   0,   0},
-    {2,   5,  T_VERB,   workspaceFileLoadAllNew, workspaceFileLoadNew,      0,   0,   0},
-    {2,   55, T_VERB,   N,                       workspaceFileErase,        0,   0,   0},
-    {3,   0,  T_VERB,   typeCodeService,         N,                         INF, 0,   0},
-    {3,   1,  T_VERB,   binaryImageService,      N,                         INF, 0,   0},
-    {3,   2,  T_VERB,   fromBinaryImageService,  N,                         1,   0,   0},
-    {4,   0,  T_VERB,   nameClassService,        N,                         0,   0,   0},
-    {4,   1,  T_VERB,   nameListService,         nameListStartingService,   INF, INF, INF},
-    {4,   55, T_VERB,   eraseNameService,        N,                         0,   0,   0},
-    {5,   0,  T_ADVERB, representedValueAdverb,  N,                         0,   0,   0},
-    {5,   1,  T_VERB,   atomicRepService,        N,                         0,   0,   0},
-    {5,   2,  T_VERB,   boxedRepService,         N,                         0,   0,   0},
-    {5,   3,  T_VERB,   linearRepService,        N,                         0,   0,   0},
-    {5,   4,  T_VERB,   treeRepService,          N,                         0,   0,   0},
-    {6,   0,  T_VERB,   dateTime,                N,                         INF, 0,   0},
-    {6,   1,  T_VERB,   sessionSeconds,          N,                         INF, 0,   0},
-    {6,   2,  T_VERB,   sentenceSeconds,         N,                         1,   0,   0},
-    {6,   3,  T_VERB,   waitSeconds,             N,                         0,   0,   0},
-    {7,   0,  T_VERB,   workspaceInUse,          N,                         INF, 0,   0},
-    {7,   1,  T_VERB,   workspaceAllocatedTotal, N,                         INF, 0,   0},
-    {7,   2,  T_VERB,   sentenceSpace,           N,                         1,   0,   0},
-    {9,   0,  T_VERB,   randomSeedQuery,         N,                         INF, 0,   0},
-    {9,   1,  T_VERB,   randomSeedSet,           N,                         INF, 0,   0},
-    {9,   4,  T_VERB,   echoPrefixQuery,         N,                         INF, 0,   0},
-    {9,   5,  T_VERB,   echoPrefixSet,           N,                         INF, 0,   0},
-    {9,   6,  T_VERB,   boxCharsQuery,           N,                         INF, 0,   0},
-    {9,   7,  T_VERB,   boxCharsSet,             N,                         INF, 0,   0},
-    {9,   8,  T_VERB,   errorMessagesQuery,      N,                         INF, 0,   0},
-    {9,   9,  T_VERB,   errorMessagesSet,        N,                         INF, 0,   0},
-    {128, 0,  T_VERB,   qrDecomposeService,      N,                         2,   0,   0},
-    {128, 1,  T_VERB,   triangularInverseService, N,                        2,   0,   0},
+    {0,   0,  T_VERB,   hostCommandOutput,       N,                         1,   0,   0, true},
+    {0,   1,  T_VERB,   hostCommand,             N,                         1,   0,   0, true},
+    {0,   2,  T_VERB,   runScriptShown,          runScriptShownLogged,      0,   0,   0, true},
+    {0,   3,  T_VERB,   runScriptQuiet,          runScriptQuietLogged,      0,   0,   0, true},
+    {0,   55, T_VERB,   exitSession,             N,                         INF, 0,   0, true},
+    {1,   0,  T_VERB,   fileNonce,               N,                         INF, 0,   0, false},
+    {1,   1,  T_VERB,   fileRead,                N,                         0,   0,   0, true},
+    {1,   2,  T_VERB,   N,                       fileWrite,                 0,   INF, 0, true},
+    {1,   3,  T_VERB,   N,                       fileAppend,                0,   INF, 0, true},
+    {1,   4,  T_VERB,   fileSize,                N,                         0,   0,   0, true},
+    {1,   11, T_VERB,   fileReadIndexed,         N,                         1,   0,   0, true},
+    {1,   12, T_VERB,   N,                       fileWriteIndexed,          0,   INF, 1, true},
+    {1,   55, T_VERB,   fileErase,               N,                         0,   0,   0, true},
+    {2,   0,  T_VERB,   N,                       workspaceFileClasses,      0,   0,   0, true},
+    {2,   1,  T_VERB,   workspaceFileNames,      N,                         0,   0,   0, true},
+    {2,   2,  T_VERB,   workspaceFileCreate,     workspaceFileSave,         0,   0,   0, true},
+    {2,   3,  T_VERB,   workspaceFileNonce,      workspaceFileNonceDyad,    0,   0,   0, false},
+    {2,   4,  T_VERB,   workspaceFileLoadAll,    workspaceFileLoad,         0,   0,   0, true},
+    {2,   5,  T_VERB,   workspaceFileLoadAllNew, workspaceFileLoadNew,      0,   0,   0, true},
+    {2,   55, T_VERB,   N,                       workspaceFileErase,        0,   0,   0, true},
+    {3,   0,  T_VERB,   typeCodeService,         N,                         INF, 0,   0, false},
+    {3,   1,  T_VERB,   binaryImageService,      N,                         INF, 0,   0, false},
+    {3,   2,  T_VERB,   fromBinaryImageService,  N,                         1,   0,   0, false},
+    {4,   0,  T_VERB,   nameClassService,        N,                         0,   0,   0, false},
+    {4,   1,  T_VERB,   nameListService,         nameListStartingService,   INF, INF, INF, false},
+    {4,   55, T_VERB,   eraseNameService,        N,                         0,   0,   0, false},
+    {5,   0,  T_ADVERB, representedValueAdverb,  N,                         0,   0,   0, false},
+    {5,   1,  T_VERB,   atomicRepService,        N,                         0,   0,   0, false},
+    {5,   2,  T_VERB,   boxedRepService,         N,                         0,   0,   0, false},
+    {5,   3,  T_VERB,   linearRepService,        N,                         0,   0,   0, false},
+    {5,   4,  T_VERB,   treeRepService,          N,                         0,   0,   0, false},
+    {6,   0,  T_VERB,   dateTime,                N,                         INF, 0,   0, false},
+    {6,   1,  T_VERB,   sessionSeconds,          N,                         INF, 0,   0, false},
+    {6,   2,  T_VERB,   sentenceSeconds,         N,                         1,   0,   0, false},
+    {6,   3,  T_VERB,   waitSeconds,             N,                         0,   0,   0, true},
+    {7,   0,  T_VERB,   workspaceInUse,          N,                         INF, 0,   0, false},
+    {7,   1,  T_VERB,   workspaceAllocatedTotal, N,                         INF, 0,   0, false},
+    {7,   2,  T_VERB,   sentenceSpace,           N,                         1,   0,   0, false},
+    {9,   0,  T_VERB,   randomSeedQuery,         N,                         INF, 0,   0, false},
+    {9,   1,  T_VERB,   randomSeedSet,           N,                         INF, 0,   0, false},
+    {9,   4,  T_VERB,   echoPrefixQuery,         N,                         INF, 0,   0, false},
+    {9,   5,  T_VERB,   echoPrefixSet,           N,                         INF, 0,   0, false},
+    {9,   6,  T_VERB,   boxCharsQuery,           N,                         INF, 0,   0, false},
+    {9,   7,  T_VERB,   boxCharsSet,             N,                         INF, 0,   0, false},
+    {9,   8,  T_VERB,   errorMessagesQuery,      N,                         INF, 0,   0, false},
+    {9,   9,  T_VERB,   errorMessagesSet,        N,                         INF, 0,   0, false},
+    {128, 0,  T_VERB,   qrDecomposeService,      N,                         2,   0,   0, false},
+    {128, 1,  T_VERB,   triangularInverseService, N,                        2,   0,   0, false},
 };
 // clang-format on
 #undef N
@@ -90,6 +92,10 @@ const ForeignService* findService(int32_t family, int32_t number) {
     return nullptr;
 }
 
+// The bodies that stand for a host service while the session keeps to itself.
+Value refusedMonad(Value, Value) { return fail(E_INTERFACE); }
+Value refusedDyad(Value, Value, Value) { return fail(E_INTERFACE); }
+
 Value extensionFunction(int32_t number, Value m, Value n) {
     const ExtensionBodies* bodies = lookupExtension(number);
     if (!bodies) return fail(E_NONCE);
@@ -105,6 +111,12 @@ Value foreignConj(Value x, Value y, Value) {
     if (family == EXTENSION_FAMILY) return scope.keep(extensionFunction(number, x, y));
     const ForeignService* s = findService(family, number);
     if (!s) return fail(E_DOMAIN);
-    return scope.keep(makeFunction(ID_FOREIGN, s->type, s->monad, s->dyad, x, y, nullptr, s->monadRank,
-                                   s->leftRank, s->rightRank));
+    MonadFn monad = s->monad;
+    DyadFn dyad = s->dyad;
+    if (s->host && session.hostServicesOff) {
+        monad = monad ? refusedMonad : nullptr;
+        dyad = dyad ? refusedDyad : nullptr;
+    }
+    return scope.keep(makeFunction(ID_FOREIGN, s->type, monad, dyad, x, y, nullptr, s->monadRank, s->leftRank,
+                                   s->rightRank));
 }

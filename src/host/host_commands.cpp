@@ -9,8 +9,8 @@
 #include "functions/rank.h"
 #include "host/foreign_services.h"
 #include "session/console.h"
-#include "session/errors.h"
-#include "session/state.h"
+#include "core/errors.h"
+#include "core/state.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "functions/rank.h"
 #include "host/foreign_services.h"
 #include "host/representations.h"
-#include "session/errors.h"
+#include "core/errors.h"
 #include "words/symbols.h"
 
 namespace {

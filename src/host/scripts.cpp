@@ -10,9 +10,9 @@
 #include "host/files.h"
 #include "host/foreign_services.h"
 #include "session/console.h"
-#include "session/errors.h"
+#include "core/errors.h"
 #include "session/session.h"
-#include "session/state.h"
+#include "core/state.h"
 #include "session/terminal.h"
 #include "words/parser.h"
 

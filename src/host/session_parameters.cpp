@@ -4,8 +4,8 @@
 #include "arrays/constructors.h"
 #include "arrays/convert.h"
 #include "host/foreign_services.h"
-#include "session/errors.h"
-#include "session/state.h"
+#include "core/errors.h"
+#include "core/state.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include "functions/primitive_ids.h"
 #include "functions/primitives.h"
 #include "host/representations.h"
-#include "session/errors.h"
-#include "session/state.h"
+#include "core/errors.h"
+#include "core/state.h"
 
 namespace {
 

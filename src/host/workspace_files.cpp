@@ -12,8 +12,8 @@
 #include "host/files.h"
 #include "host/foreign_services.h"
 #include "host/representations.h"
-#include "session/errors.h"
-#include "session/state.h"
+#include "core/errors.h"
+#include "core/state.h"
 #include "words/spelling.h"
 #include "words/symbols.h"
 

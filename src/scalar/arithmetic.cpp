@@ -9,7 +9,7 @@
 #include "scalar/atomic.h"
 #include "scalar/atomic_loops.h"
 #include "scalar/complex_ops.h"
-#include "session/state.h"
+#include "core/state.h"
 
 using namespace scalar;
 

@@ -4,7 +4,7 @@
 #pragma once
 #include <cmath>
 #include "arrays/workspace.h"
-#include "session/state.h"
+#include "core/state.h"
 
 // Both arguments are replaced in place by their converted forms; 0 after an error.
 uint32_t resolveDyadTypes(Value& x, Value& y, uint32_t minType);
@@ -44,11 +44,11 @@ inline double floorNoSignedZero(double v) {
 
 inline double tolerantFloorWith(double a, double tolerance) {
     double r = floorNoSignedZero(a + 0.5);
-    return (r <= a) | tolerantEqualWith(a, r, tolerance) ? r : r - 1;
+    return ((r <= a) | tolerantEqualWith(a, r, tolerance)) ? r : r - 1;
 }
 inline double tolerantCeilingWith(double a, double tolerance) {
     double r = floorNoSignedZero(a + 0.5);
-    return (r >= a) | tolerantEqualWith(a, r, tolerance) ? r : r + 1;
+    return ((r >= a) | tolerantEqualWith(a, r, tolerance)) ? r : r + 1;
 }
 
 // The same with the session's comparison tolerance.

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <type_traits>
 #include "arrays/workspace.h"
-#include "session/errors.h"
+#include "core/errors.h"
 
 namespace scalar {
 

@@ -6,7 +6,7 @@
 #include "functions/primitive_entries.h"
 #include "scalar/complex_loops.h"
 #include "scalar/complex_ops.h"
-#include "session/errors.h"
+#include "core/errors.h"
 
 using namespace scalar;
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <utility>
 #include "arrays/array.h"
-#include "session/state.h"
+#include "core/state.h"
 
 namespace scalar {
 

@@ -8,8 +8,8 @@
 #include "functions/primitive_entries.h"
 #include "functions/rank.h"
 #include "scalar/random_generator.h"
-#include "session/errors.h"
-#include "session/state.h"
+#include "core/errors.h"
+#include "core/state.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "scalar/atomic_loops.h"
 #include "scalar/complex_loops.h"
 #include "scalar/complex_ops.h"
-#include "session/state.h"
+#include "core/state.h"
 
 using namespace scalar;
 

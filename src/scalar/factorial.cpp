@@ -5,7 +5,7 @@
 #include <utility>
 #include "functions/primitive_entries.h"
 #include "scalar/atomic_loops.h"
-#include "session/errors.h"
+#include "core/errors.h"
 
 using namespace scalar;
 

@@ -1,6 +1,6 @@
 // c. and p.: present in the primitive table, not implemented in either valence.
 #include "functions/primitive_entries.h"
-#include "session/errors.h"
+#include "core/errors.h"
 
 Value characteristicMonad(Value, Value) { return fail(E_NONCE); }
 Value characteristicDyad(Value, Value, Value) { return fail(E_NONCE); }

@@ -3,8 +3,8 @@
 #include "arrays/constructors.h"
 #include "functions/primitive_entries.h"
 #include "scalar/random_generator.h"
-#include "session/errors.h"
-#include "session/state.h"
+#include "core/errors.h"
+#include "core/state.h"
 
 using scalar::RANDOM_MODULUS;
 using scalar::nextSeed;

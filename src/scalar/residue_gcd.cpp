@@ -10,7 +10,7 @@
 #include "scalar/atomic_loops.h"
 #include "scalar/complex_ops.h"
 #include "scalar/order_ops.h"
-#include "session/state.h"
+#include "core/state.h"
 
 using namespace scalar;
 

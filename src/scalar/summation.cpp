@@ -9,7 +9,7 @@
 #include "scalar/atomic.h"
 #include "scalar/atomic_loops.h"
 #include "scalar/complex_ops.h"
-#include "session/errors.h"
+#include "core/errors.h"
 
 using namespace scalar;
 

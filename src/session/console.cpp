@@ -1,11 +1,13 @@
 #include "session/console.h"
 #include <cstdio>
 #include <cstring>
-#include "session/errors.h"
-#include "session/state.h"
+#include "core/errors.h"
+#include "core/state.h"
 
 namespace {
 
+OutputSink outputSink = nullptr;
+void* outputSinkContext = nullptr;
 bool unicodeFrames = false;
 
 // The Unicode line characters, in the order of the box-drawing table.
@@ -22,13 +24,27 @@ void writeAll(FILE* stream, const char* bytes, size_t n) {
     }
 }
 
-// The bytes of the row being written to one stream, gathered so that a row made of many pieces
-// costs few host writes.
+// Everything meant for standard output passes here, so a library client can take it instead.
+// Rows of a result are written in full or stopped by a pending error; texts go out as they are.
+void writeScreen(const char* bytes, size_t n, bool isRow = false) {
+    if (outputSink) outputSink(outputSinkContext, bytes, n);
+    else if (isRow) writeAll(stdout, bytes, n);
+    else std::fwrite(bytes, 1, n, stdout);
+}
+
+void writeScreenRow(const char* bytes, size_t n) { writeScreen(bytes, n, true); }
+void writeLogRow(const char* bytes, size_t n) {
+    if (session.logFile) writeAll(session.logFile, bytes, n);
+}
+
+// The bytes of the row being written to the screen or the log, gathered so that a row made of
+// many pieces costs few writes.
 class RowBuffer {
 public:
+    explicit RowBuffer(void (*emit)(const char*, size_t)) : emit_(emit) {}
     void put(const char* bytes, size_t n) {
         if (used_ + n > sizeof data_) flush();
-        if (n > sizeof data_) return writeAll(stream_, bytes, n);
+        if (n > sizeof data_) return emit_(bytes, n);
         std::memcpy(data_ + used_, bytes, n);
         used_ += n;
     }
@@ -46,35 +62,29 @@ public:
         }
     }
     void flush() {
-        if (used_ > 0) writeAll(stream_, data_, used_);
+        if (used_ > 0) emit_(data_, used_);
         used_ = 0;
     }
-    void setStream(FILE* stream) { stream_ = stream; }
 
 private:
+    void (*emit_)(const char*, size_t);
     char data_[8192];
     size_t used_ = 0;
-    FILE* stream_ = nullptr;
 };
 
-RowBuffer screenRow, logRow;
+RowBuffer screenRow(writeScreenRow), logRow(writeLogRow);
 
-// n copies of one byte to the screen (if on) and the log (if open).
-void writeRepeatedByte(char ch, int64_t n) {
-    if (session.screenOutput) screenRow.repeat(&ch, 1, n);
-    if (session.logFile) logRow.repeat(&ch, 1, n);
+// n copies of a unit to the screen (if on) and of a log unit to the log (if open).
+void writeRepeated(const char* unit, size_t unitBytes, const char* logUnit, size_t logUnitBytes, int64_t n) {
+    if (session.screenOutput) screenRow.repeat(unit, unitBytes, n);
+    if (session.logFile) logRow.repeat(logUnit, logUnitBytes, n);
 }
 
-// The row is written through the buffers: flushes them, with the row's newline.
-void finishRow(char last) {
-    if (session.screenOutput) {
-        screenRow.put(&last, 1);
-        screenRow.flush();
-    }
-    if (session.logFile) {
-        logRow.put(&last, 1);
-        logRow.flush();
-    }
+void writeRepeatedByte(char ch, int64_t n) { writeRepeated(&ch, 1, &ch, 1, n); }
+
+void flushRows() {
+    screenRow.flush();
+    logRow.flush();
 }
 
 bool drawsLineCharacters() {
@@ -83,9 +93,14 @@ bool drawsLineCharacters() {
 
 }  // namespace
 
+void setOutputSink(OutputSink sink, void* context) {
+    outputSink = sink;
+    outputSinkContext = context;
+}
+
 void writeTextUnmarked(const char* text) {
     size_t n = std::strlen(text);
-    if (session.screenOutput) std::fwrite(text, 1, n, stdout);
+    if (session.screenOutput) writeScreen(text, n);
     if (session.logFile) std::fwrite(text, 1, n, session.logFile);
 }
 
@@ -95,13 +110,11 @@ void writeText(const char* text) {
 }
 
 void writeChar(char ch) {
-    if (session.screenOutput) std::fputc(ch, stdout);
+    if (session.screenOutput) writeScreen(&ch, 1);
     if (session.logFile) std::fputc(ch, session.logFile);
 }
 
 void beginRow() {
-    screenRow.setStream(stdout);
-    logRow.setStream(session.logFile);
     if (session.logFile) logRow.put("", 1);  // the log's marker: one 0 byte
 }
 
@@ -114,12 +127,14 @@ void writeRowBlanks(int64_t n) { writeRepeatedByte(' ', n); }
 
 void writeRowFrame(int32_t index, int64_t n) {
     char ch = char(session.boxChars[index]);
-    if (!drawsLineCharacters()) return writeRepeatedByte(ch, n);
-    if (session.screenOutput) screenRow.repeat(kLineCharacters[index], kLineCharacterBytes, n);
-    if (session.logFile) logRow.repeat(&ch, 1, n);
+    if (drawsLineCharacters()) writeRepeated(kLineCharacters[index], kLineCharacterBytes, &ch, 1, n);
+    else writeRepeatedByte(ch, n);
 }
 
-void endRow() { finishRow('\n'); }
+void endRow() {
+    flushRows();
+    writeChar('\n');
+}
 
 void writeBytes(int32_t n, const char* bytes) {
     beginRow();
@@ -127,26 +142,18 @@ void writeBytes(int32_t n, const char* bytes) {
     endRow();
 }
 
-// Whole rows at a time: the row buffers hold the repeated unit.
 void writeEmptyRows(int64_t n) {
-    screenRow.setStream(stdout);
-    logRow.setStream(session.logFile);
-    static const char kEmptyRow[2] = {0, '\n'};
-    if (session.screenOutput) screenRow.repeat(kEmptyRow + 1, 1, n);
-    if (session.logFile) logRow.repeat(kEmptyRow, 2, n);
-    screenRow.flush();
-    logRow.flush();
+    static const char kEmptyRow[2] = {0, '\n'};  // in the log each row has its marker
+    writeRepeated(kEmptyRow + 1, 1, kEmptyRow, 2, n);
+    flushRows();
 }
 
 void writeNewlines(int64_t n) {
-    screenRow.setStream(stdout);
-    logRow.setStream(session.logFile);
     writeRepeatedByte('\n', n);
-    screenRow.flush();
-    logRow.flush();
+    flushRows();
 }
 
-void writeDirect(const char* text) { std::fputs(text, stdout); }
+void writeDirect(const char* text) { writeScreen(text, std::strlen(text)); }
 
 void flushOutput() {
     std::fflush(stdout);

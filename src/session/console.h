@@ -1,6 +1,7 @@
 // Output of results: to the screen while the screen flag is on, and to the log file when one
 // is open, each item of interpreter output marked in the log by a 0 byte.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 void writeText(const char* text);
@@ -28,3 +29,7 @@ void writeNewlines(int64_t n);
 // the box-drawing table holds its initial code page 437 characters. The log always gets the
 // table's bytes.
 void setUnicodeFrames(bool on);
+
+// Receives what would go to standard output (a library client's buffer); null restores stdout.
+using OutputSink = void (*)(void* context, const char* bytes, size_t n);
+void setOutputSink(OutputSink sink, void* context);

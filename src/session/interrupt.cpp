@@ -4,8 +4,8 @@
 // quit request count.
 #include "session/interrupt.h"
 #include <csignal>
-#include "session/errors.h"
-#include "session/state.h"
+#include "core/errors.h"
+#include "core/state.h"
 
 namespace {
 

@@ -5,6 +5,9 @@
 // Builds the permanent constants, the global table, tolerances, the message list and the
 // break handler. Returns false when the workspace could not be built.
 bool initialiseWorkspace();
+// The workspace and the temporaries depth below which nothing is released: what the session and
+// `quarn FILE` both start from. False (with a message on standard error) when it cannot be built.
+bool startWorkspace();
 // Executes one line (NUL-terminated) as a sentence: the result, the mark value for an empty
 // line, or null with the error pending.
 [[nodiscard]] Value executeLine(const char* text);

@@ -5,17 +5,17 @@
 #include "arrays/constructors.h"
 #include "format/display.h"
 #include "session/console.h"
-#include "session/errors.h"
+#include "core/errors.h"
+#include "core/state.h"
 #include "session/interrupt.h"
 #include "session/session.h"
-#include "session/state.h"
 #include "session/terminal.h"
+#include "session/version.h"
 #include "words/parser.h"
 #include "words/word_formation.h"
 
 namespace {
 
-constexpr char kBanner[] = "Quarn 4.1\n";
 constexpr char kCtrlD = 4;
 
 // Reads one line without its newline. False at end of input with nothing read.
@@ -91,11 +91,7 @@ bool readSessionLine(bool terminal, std::string& line) {
 }  // namespace
 
 int runSession() {
-    if (!initialiseWorkspace()) {
-        std::fputs("Quarn could not build its workspace\n", stderr);
-        return 1;
-    }
-    session.sessionBaseMark = tempMark();
+    if (!startWorkspace()) return 1;
     bool terminal = startTerminalMode();
     if (!terminal) installQuitHandler();
     writeText(kBanner);

@@ -1,13 +1,14 @@
 // Start-up: everything later code takes for granted, built once before the first prompt.
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <sys/time.h>
 #include "arrays/constructors.h"
 #include "functions/primitives.h"
-#include "session/errors.h"
+#include "core/errors.h"
 #include "session/interrupt.h"
 #include "session/session.h"
-#include "session/state.h"
+#include "core/state.h"
 #include "words/symbols.h"
 
 namespace {
@@ -87,6 +88,15 @@ bool initialiseWorkspace() {
     if (!buildErrorMessages()) return false;
     installBreakHandler();
     session.echoPrefix[0] = 0;
+    return true;
+}
+
+bool startWorkspace() {
+    if (!initialiseWorkspace()) {
+        std::fputs("Quarn could not build its workspace\n", stderr);
+        return false;
+    }
+    session.sessionBaseMark = tempMark();
     return true;
 }
 

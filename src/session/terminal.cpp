@@ -12,7 +12,7 @@
 #include <termios.h>
 #include <unistd.h>
 #include "session/console.h"
-#include "session/errors.h"
+#include "core/errors.h"
 #include "session/interrupt.h"
 #include "session/line_editor.h"
 

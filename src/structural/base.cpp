@@ -12,8 +12,8 @@
 #include "functions/rank.h"
 #include "scalar/atomic.h"
 #include "scalar/complex_ops.h"
-#include "session/errors.h"
-#include "session/state.h"
+#include "core/errors.h"
+#include "core/state.h"
 #include "structural/structural.h"
 
 namespace {

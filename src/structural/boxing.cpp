@@ -9,8 +9,8 @@
 #include "functions/function.h"
 #include "functions/primitive_entries.h"
 #include "functions/primitives.h"
-#include "session/errors.h"
-#include "session/state.h"
+#include "core/errors.h"
+#include "core/state.h"
 #include "structural/cells.h"
 #include "structural/structural.h"
 

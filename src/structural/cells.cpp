@@ -2,7 +2,7 @@
 // on both sides, so copying a content that fills its cell is a single block copy.
 #include "structural/cells.h"
 #include <cstring>
-#include "session/state.h"
+#include "core/state.h"
 
 void copyRegion(int32_t elementBytes, int32_t rank, const int32_t* extent, const char* src,
                 const int32_t* srcShape, const int32_t* srcOrigin, char* dst, const int32_t* dstShape,

@@ -3,7 +3,7 @@
 #include <cstring>
 #include "arrays/constructors.h"
 #include "functions/primitive_entries.h"
-#include "session/errors.h"
+#include "core/errors.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "arrays/constructors.h"
 #include "arrays/convert.h"
 #include "functions/primitive_entries.h"
-#include "session/errors.h"
+#include "core/errors.h"
 #include "structural/search.h"
 #include "structural/structural.h"
 

@@ -5,7 +5,7 @@
 #include "arrays/constructors.h"
 #include "functions/primitive_entries.h"
 #include "functions/rank.h"
-#include "session/errors.h"
+#include "core/errors.h"
 #include "structural/cells.h"
 #include "structural/structural.h"
 

@@ -8,8 +8,8 @@
 #include "arrays/constructors.h"
 #include "functions/primitive_entries.h"
 #include "scalar/atomic.h"
-#include "session/errors.h"
-#include "session/state.h"
+#include "core/errors.h"
+#include "core/state.h"
 #include "structural/search.h"
 #include "structural/search_hash.h"
 

@@ -8,7 +8,7 @@
 #include "arrays/convert.h"
 #include "functions/primitive_entries.h"
 #include "functions/rank.h"
-#include "session/errors.h"
+#include "core/errors.h"
 #include "structural/cells.h"
 #include "structural/integer_argument.h"
 #include "structural/structural.h"

@@ -8,8 +8,8 @@
 #include <vector>
 #include "arrays/constructors.h"
 #include "arrays/convert.h"
-#include "session/errors.h"
-#include "session/state.h"
+#include "core/errors.h"
+#include "core/state.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include "functions/function.h"
 #include "functions/primitive_entries.h"
 #include "functions/primitives.h"
-#include "session/errors.h"
-#include "session/state.h"
+#include "core/errors.h"
+#include "core/state.h"
 #include "words/parser.h"
 #include "words/spelling.h"
 

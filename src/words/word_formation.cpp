@@ -7,8 +7,8 @@
 #include "functions/primitive_entries.h"
 #include "functions/primitives.h"
 #include "functions/rank.h"
-#include "session/errors.h"
-#include "session/state.h"
+#include "core/errors.h"
+#include "core/state.h"
 #include "words/numbers.h"
 #include "words/spelling.h"
 

@@ -14,8 +14,8 @@
 #include "functions/function.h"
 #include "functions/primitive_entries.h"
 #include "functions/primitives.h"
-#include "session/errors.h"
-#include "session/state.h"
+#include "core/errors.h"
+#include "core/state.h"
 #include "workspace_environment.h"
 
 namespace {

@@ -11,9 +11,9 @@
 #include "arrays/constructors.h"
 #include "functions/function.h"
 #include "functions/primitive_entries.h"
-#include "session/errors.h"
+#include "core/errors.h"
 #include "session/session.h"
-#include "session/state.h"
+#include "core/state.h"
 #include "workspace_environment.h"
 
 class HostTest : public ::testing::Test {

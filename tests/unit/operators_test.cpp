@@ -10,7 +10,7 @@
 #include "functions/operators.h"
 #include "functions/primitives.h"
 #include "functions/trains.h"
-#include "session/errors.h"
+#include "core/errors.h"
 #include "test_values.h"
 #include "workspace_environment.h"
 

@@ -15,9 +15,9 @@
 #include "arrays/constructors.h"
 #include "functions/primitive_entries.h"
 #include "scalar/atomic.h"
-#include "session/errors.h"
+#include "core/errors.h"
 #include "session/session.h"
-#include "session/state.h"
+#include "core/state.h"
 #include "workspace_environment.h"
 
 namespace {

@@ -2,9 +2,9 @@
 // or fails: its temporaries are released when the next line begins.
 #include <gtest/gtest.h>
 #include "arrays/workspace.h"
-#include "session/errors.h"
+#include "core/errors.h"
 #include "session/session.h"
-#include "session/state.h"
+#include "core/state.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include "arrays/constructors.h"
 #include "functions/function.h"
 #include "functions/primitives.h"
-#include "session/errors.h"
-#include "session/state.h"
+#include "core/errors.h"
+#include "core/state.h"
 #include "words/parser.h"
 #include "workspace_environment.h"
 

@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 #include <string>
 #include "arrays/constructors.h"
-#include "session/errors.h"
-#include "session/state.h"
+#include "core/errors.h"
+#include "core/state.h"
 #include "words/symbols.h"
 
 TEST(Probing, HashesOnFirstAndLastCharacters) {

@@ -2,9 +2,9 @@
 #pragma once
 #include <gtest/gtest.h>
 #include "arrays/workspace.h"
-#include "session/errors.h"
+#include "core/errors.h"
 #include "session/session.h"
-#include "session/state.h"
+#include "core/state.h"
 
 // The error-message list that start-up built (9!:9 may replace the session's list later).
 inline Value& startupMessages() {

@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 #include "arrays/constructors.h"
 #include "arrays/workspace.h"
-#include "session/errors.h"
-#include "session/state.h"
+#include "core/errors.h"
+#include "core/state.h"
 #include "words/symbols.h"
 
 TEST(ArrayBytes, FollowsTheLogicalLayout) {
@@ -61,6 +61,31 @@ TEST(KeepResult, KeepsAValueMadeBeforeTheMark) {
     EXPECT_EQ(kept, x);
     EXPECT_EQ(x->refCount, 2);
     EXPECT_EQ(tempMark(), mark + 1);
+}
+
+// A mark taken when a stack block is full lies where the next block begins: releasing to it gives
+// that block back, and registering the result again needs a new one, even with an error pending
+// (an interrupt, say) and even for a box whose contents are registered with it.
+TEST(KeepResult, KeepsTheResultAtABlockBoundaryWhileAnErrorIsPending) {
+    int32_t start = tempMark();
+    int32_t before = counters.bytesInUse;
+    int64_t blocksBefore = liveBlockCount();
+    int32_t full = 0;
+    Value x = nullptr;
+    for (int i = 0; i < 4500 && !x; ++i) {
+        int32_t mark = tempMark();
+        Value v = scalarBox(scalarInt(i));
+        ASSERT_NE(v, nullptr);
+        if (tempMark() > mark + 2) full = mark, x = v;  // the new block's link slot came in between
+    }
+    ASSERT_NE(x, nullptr);
+    signalError(E_BREAK);
+    EXPECT_EQ(keepResult(x, full), x);
+    EXPECT_EQ(x->refCount, 1);
+    clearError();
+    releaseTo(start);
+    EXPECT_EQ(counters.bytesInUse, before);
+    EXPECT_EQ(liveBlockCount(), blocksBefore);
 }
 
 TEST(ReferenceCounts, BoxesFreeEachContentExactlyOnce) {

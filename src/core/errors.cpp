@@ -1,6 +1,6 @@
-#include "session/errors.h"
+#include "core/errors.h"
 #include "session/console.h"
-#include "session/state.h"
+#include "core/state.h"
 
 namespace {
 // Indexed by error code; entry 0 is unused.

@@ -37,6 +37,11 @@ struct SessionState {
 
     int32_t sessionBaseMark = 0;
 
+    // When on, every foreign service that reaches outside the session (files, workspace files,
+    // host commands, scripts, waiting, ending the program) gives "interface error" instead.
+    // Off in the console program; the fuzz harnesses and the soak driver turn it on.
+    bool hostServicesOff = false;
+
     bool screenOutput = true;
     FILE* logFile = nullptr;
     FILE* scriptInput = nullptr;  // null means standard input

@@ -1,4 +1,4 @@
-#include "session/state.h"
+#include "core/state.h"
 
 SessionState session;
 Constants constants;
