@@ -26,6 +26,7 @@ struct SessionState {
                                         DEFAULT_BOX_CHARS[3], DEFAULT_BOX_CHARS[4], DEFAULT_BOX_CHARS[5],
                                         DEFAULT_BOX_CHARS[6], DEFAULT_BOX_CHARS[7], DEFAULT_BOX_CHARS[8],
                                         DEFAULT_BOX_CHARS[9], DEFAULT_BOX_CHARS[10]};
+    bool boxCharsChosen = false;  // set by 9!:7: from then on frames are drawn with these bytes only
     char echoPrefix[64] = "   ";
 
     Value globalTable = nullptr;

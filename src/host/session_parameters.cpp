@@ -52,6 +52,7 @@ Value boxCharsSet(Value y, Value) {
     if (!requireText(y)) return nullptr;
     if (y->count != BOX_CHAR_COUNT) return fail(E_LENGTH);
     std::memcpy(session.boxChars, charsOf(y), BOX_CHAR_COUNT);
+    session.boxCharsChosen = true;
     return constants.emptyList;
 }
 

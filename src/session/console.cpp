@@ -87,9 +87,8 @@ void flushRows() {
     logRow.flush();
 }
 
-bool drawsLineCharacters() {
-    return unicodeFrames && std::memcmp(session.boxChars, DEFAULT_BOX_CHARS, BOX_CHAR_COUNT) == 0;
-}
+// Until the box characters are set with 9!:7, which is then written exactly as given.
+bool drawsLineCharacters() { return unicodeFrames && !session.boxCharsChosen; }
 
 }  // namespace
 

@@ -25,9 +25,8 @@ void endRow();
 void writeEmptyRows(int64_t n);
 void writeNewlines(int64_t n);
 
-// On a terminal that shows UTF-8, frame cells are drawn with the Unicode line characters while
-// the box-drawing table holds its initial code page 437 characters. The log always gets the
-// table's bytes.
+// On a terminal that shows UTF-8, frame cells are drawn with the Unicode line characters until
+// the box-drawing characters are set with 9!:7. The log always gets the table's bytes.
 void setUnicodeFrames(bool on);
 
 // Receives what would go to standard output (a library client's buffer); null restores stdout.

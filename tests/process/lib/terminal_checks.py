@@ -131,6 +131,9 @@ def frames(home):
     console.expect(b"\r\n\xda\xc4\xbf\r\n\xb3a\xb3\r\n\xc0\xc4\xd9\r\n   ", "the format verb's picture is data")
     result(console, "9!:7 '+++++++++|-'", "", "other box characters")
     result(console, "< 1", "+-+\r\n|1|\r\n+-+", "box characters set by the user are drawn as they are")
+    result(console, "9!:7 (218 194 191 195 197 180 192 193 217 179 196) { a.", "", "code page 437 chosen")
+    console.send("< 1\r")
+    console.expect(b"\r\n\xda\xc4\xbf\r\n\xb31\xb3\r\n\xc0\xc4\xd9\r\n   ", "chosen code page 437 frames")
     return console
 
 
