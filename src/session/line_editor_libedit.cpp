@@ -75,6 +75,9 @@ void openLineEditor() {
     el_set(editor, EL_HIST, ::history, entries);
     el_set(editor, EL_PROMPT, promptText);
     el_set(editor, EL_SETTY, "-d", "-isig", nullptr);
+    // What the editor leaves behind is the session's setting while a sentence runs (no echo,
+    // no line collection), so that no typed-ahead key ever meets an echoing terminal.
+    el_set(editor, EL_SETTY, "-x", "-echo", "-icanon", nullptr);
     // The wide form keeps the names as given; the narrow one copies them and never frees the copies.
     el_wset(editor, EL_ADDFN, L"quarn-discard-line", L"discard the line being typed", discardLine);
     el_set(editor, EL_BIND, "^C", "quarn-discard-line", nullptr);

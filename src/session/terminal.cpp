@@ -73,7 +73,6 @@ bool inTerminalMode() { return terminalMode; }
 
 TerminalRead readTerminalLine(std::string& line) {
     flushOutput();
-    restoreSavedSettings();
     TerminalRead outcome = readEditedLine("   ", line);
     applyRunningSettings();
     return outcome;

@@ -87,7 +87,7 @@ class Console:
             self._read_some(0.2)
         if self.proc.poll() is None:
             self.proc.kill()
-            raise Failure("%s: the session did not end" % what)
+            raise Failure("%s: the session did not end; the screen ends with %r" % (what, self.screen[-300:]))
         while self._read_some(0):
             pass
         os.close(self.master)

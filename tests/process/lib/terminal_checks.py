@@ -67,15 +67,16 @@ def history(home):
 @check("Ctrl-C breaks running sentences")
 def interrupt_running(home):
     console = started(home)
-    result(console, "a =. 42", "", "an assignment")  # shows nothing: an empty result line
-    endless = ("loop =: ('c =: 0 [ ''started'' 1!:2 (2)' ; 'c =: c + 1' ; '$. =. 1 2') : ''")
+    result(console, "a =. 42 [ c =: 0", "", "assignments")
+    # Says it started once c has grown, then grows c for ever.
+    endless = "loop =: ('c =: c + 1' ; '''started'' 1!:2 (2)' ; 'c =: c + 1' ; '$. =. 2 3') : ''"
     console.send(endless + "\r")
     console.expect(PROMPT, "defining the loop")
     console.send("loop 0\r")
     console.expect("started\r\n", "the loop started")
     console.send(CTRL_C)
     console.expect("break\r\n" + PROMPT, "Ctrl-C stops an explicit loop with break")
-    result(console, "a , c >: 0", "42 1", "names are kept after the break")
+    result(console, "a , c > 0", "42 1", "names are kept after the break")
     for sentence, what in (("(>:^:_) 0 [ 'started' 1!:2 (2)", "a power loop"),
                            ("6!:3 (1000 [ 'started' 1!:2 (2))", "a sleep"),
                            ("2147483647 0 $ 0 [ 'started' 1!:2 (2)", "2^31-1 empty lines")):
@@ -166,8 +167,8 @@ def long_and_pasted(home):
 @check("a sentence that reads the console")
 def reads_console(home):
     console = started(home)
-    console.send("$ 1!:1 (1)\r")
-    console.expect("$ 1!:1 (1)\r\n", "the reading sentence")
+    console.send("$ 1!:1 (1 [ 'reading' 1!:2 (2))\r")
+    console.expect("reading\r\n", "the reading sentence")
     console.send("hello\r")
     console.expect("hello\r\n5\r\n" + PROMPT, "the line read is echoed by the terminal")
     result(console, "'after'", "after", "the next line is edited again")
