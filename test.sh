@@ -15,4 +15,5 @@ ninja -C build/sanitize -j "$jobs"
 (cd build/sanitize && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j "$jobs")
 
 # Every fuzz harness for a short, fixed time (a minute in all); skipped when clang is missing.
-QUARN_JOBS=$jobs scripts/fuzz.sh 60
+# The seed is fixed so that a slower machine runs a prefix of the same inputs.
+QUARN_JOBS=$jobs QUARN_FUZZ_SEED=1 scripts/fuzz.sh 60

@@ -2,7 +2,8 @@
 # Builds the libFuzzer harnesses of tests/fuzz with clang (build/fuzz) and runs each one, starting
 # from its seed corpus, for an equal share of the given time (default 60 seconds in all).
 # New inputs go to build/fuzz/corpus/, crash inputs to build/fuzz/crashes/. Exits 1 on a crash.
-# Without clang++ it says so and exits 0. QUARN_JOBS caps how many harnesses run at once.
+# Without clang++ it says so and exits 0. QUARN_JOBS caps how many harnesses run at once;
+# QUARN_FUZZ_SEED fixes the mutation sequence (0, the default, picks a new one each run).
 #   scripts/fuzz.sh [SECONDS] [HARNESS...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -33,7 +34,7 @@ run_harness() {
     # of processor time (the harness breaks it off), so an input taking 20 s is a hang.
     if ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
         "build/fuzz/tests/fuzz/fuzz_$name" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 \
-        -max_len=4096 -print_final_stats=1 "${dict[@]}" -artifact_prefix="$root/build/fuzz/crashes/$name-" \
+        -max_len=4096 -seed="${QUARN_FUZZ_SEED:-0}" -print_final_stats=1 "${dict[@]}" -artifact_prefix="$root/build/fuzz/crashes/$name-" \
         "$root/build/fuzz/corpus/$name" "$root/tests/fuzz/corpus/$name" \
         > "build/fuzz/logs/$name.log" 2>&1; then
         echo "fuzz $name: $(grep -m1 -o 'stat::number_of_executed_units: *[0-9]*' "build/fuzz/logs/$name.log" | grep -o '[0-9]*$') inputs in ${seconds} s, no crash"

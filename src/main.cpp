@@ -3,6 +3,7 @@
 #include <malloc.h>
 #include <csignal>
 #include <cstdio>
+#include "core/state.h"
 #include "session/command_line.h"
 #include "session/interpreter_thread.h"
 #include "session/script_runner.h"
@@ -31,6 +32,7 @@ int main(int argc, char** argv) {
     case ProgramMode::UsageError: writeUsageProblem(stderr, options.problem); return kExitUsage;
     case ProgramMode::Session: case ProgramMode::Script: break;
     }
+    session.maxValueBytes = options.maxValueBytes;
     // Verbs take and give back scratch space all the time: keep freed host memory instead of
     // returning it to the system after every call.
     mallopt(M_TRIM_THRESHOLD, 256 << 20);

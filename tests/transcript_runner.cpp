@@ -88,7 +88,8 @@ bool readTranscript(const char* path, std::vector<Case>& cases) {
 }
 
 // Runs the interpreter with the given input in the given folder and returns its standard output.
-bool runInterpreter(const char* binary, const std::string& input, std::string& output, int& status) {
+bool runInterpreter(const char* binary, const std::vector<std::string>& options, const std::string& input,
+                    std::string& output, int& status) {
     char inputPath[] = "/tmp/quarn-transcript-XXXXXX";
     int fd = mkstemp(inputPath);
     if (fd < 0) return false;
@@ -98,7 +99,9 @@ bool runInterpreter(const char* binary, const std::string& input, std::string& o
         return false;
     }
     close(fd);
-    std::string command = std::string("'") + binary + "' < '" + inputPath + "' 2>&1";
+    std::string command = std::string("'") + binary + "'";
+    for (const std::string& option : options) command += " '" + option + "'";
+    command += std::string(" < '") + inputPath + "' 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) {
         unlink(inputPath);
@@ -117,8 +120,12 @@ std::string marker(size_t i) { return "<<transcript case " + std::to_string(i) +
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::cerr << "usage: transcript_runner QUARN TRANSCRIPT\n";
+    // Options for the interpreter follow the transcript; each is quoted for the shell whole.
+    std::vector<std::string> options(argv + (argc > 3 ? 3 : argc), argv + argc);
+    bool quotable = true;
+    for (const std::string& option : options) quotable = quotable && option.find('\'') == std::string::npos;
+    if (argc < 3 || !quotable) {
+        std::cerr << "usage: transcript_runner QUARN TRANSCRIPT [OPTION...] (options without quotes)\n";
         return 2;
     }
     std::vector<Case> cases;
@@ -130,7 +137,7 @@ int main(int argc, char** argv) {
     for (size_t i = 0; i < cases.size(); ++i) input += cases[i].input + "\n'" + marker(i) + "'\n";
     std::string output;
     int status = 0;
-    if (!runInterpreter(argv[1], input, output, status)) {
+    if (!runInterpreter(argv[1], options, input, output, status)) {
         std::cerr << "cannot run " << argv[1] << "\n";
         return 2;
     }

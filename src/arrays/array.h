@@ -42,7 +42,10 @@ constexpr uint32_t NUL_TERMINATED_MASK = T_BOOL | T_CHAR | T_NAME;
 
 constexpr int32_t PERMANENT = 0x3fffffff;
 constexpr int32_t MAX_RANK = 127;
+// The specified largest block, and the default of the session's largest-value setting.
 constexpr int32_t MAX_BLOCK_BYTES = 65520;
+// The largest figure the setting takes: logical sizes stay 32-bit.
+constexpr int32_t MAX_VALUE_BYTES_CEILING = INT32_MAX;
 constexpr int32_t RANK_INFINITE = 127;
 
 struct Complex {
@@ -58,7 +61,10 @@ struct SymbolEntry {
 // Unknown codes signal "system error" and write "bp" (see core/errors).
 int32_t elementSize(uint32_t type);
 // Logical block size: 4 × (4 + rank + ⌊(count × elementSize + e + 3) / 4⌋), in 32 bits.
+// A size beyond 32 bits reads as INT32_MAX, which no block has (sizes are multiples of 4).
 int32_t arrayBytes(uint32_t type, int32_t count, int32_t rank);
+// Whether a block of this logical size may be a value under the session's largest-value setting.
+bool fitsValueLimit(int32_t logicalBytes);
 
 // Physical element size in this process (references are native pointers).
 inline int32_t storedElementSize(uint32_t type);
@@ -85,6 +91,11 @@ inline bool isEmpty(Value a) { return a->count == 0; }
 inline bool isScalar(Value a) { return a->rank == 0; }
 // Length of the first axis; 1 for a scalar.
 inline int32_t itemCount(Value a) { return a->rank == 0 ? 1 : shapeData(a)[0]; }
+inline bool sameShape(Value a, Value b) {
+    return a->rank == b->rank && std::memcmp(shapeData(a), shapeData(b), 4 * size_t(a->rank)) == 0;
+}
+// Two values without atoms of one type and shape are equal in every respect.
+inline bool sameEmptyKind(Value a, Value b) { return a->count == 0 && b->count == 0 && a->type == b->type && sameShape(a, b); }
 
 inline int32_t storedElementSize(uint32_t type) {
     switch (type) {

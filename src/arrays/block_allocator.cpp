@@ -2,6 +2,7 @@
 // doubling); each class keeps a free list threaded through its free blocks. Larger requests,
 // which the 65520-byte limit never produces for values, go to the host directly.
 #include "arrays/block_allocator.h"
+#include "arrays/host_memory.h"
 #include <cstdlib>
 #include <vector>
 
@@ -56,7 +57,7 @@ size_t classIndex(size_t bytes) {
 void* carve(size_t bytes) {
     if (chunkLeft < bytes) {
         size_t size = bytes > kChunkBytes ? bytes : kChunkBytes;
-        char* chunk = static_cast<char*>(std::malloc(size));
+        char* chunk = static_cast<char*>(hostAllocate(size));
         if (!chunk) return nullptr;
         chunks.push_back(chunk);
         chunkCursor = chunk;
@@ -77,7 +78,7 @@ size_t carveStride(size_t classBytes) { return classBytes >= 4096 ? classBytes +
 
 void* allocateBlock(size_t bytes) {
     if (kHostBlocks || bytes > kLargestClassBytes) {
-        void* block = std::malloc(bytes);
+        void* block = hostAllocate(bytes);
         if (block) ++liveBlocks;
         return block;
     }
@@ -98,7 +99,7 @@ void* allocateBlock(size_t bytes) {
 void freeBlock(void* block, size_t bytes) {
     --liveBlocks;
     if (kHostBlocks || bytes > kLargestClassBytes) {
-        std::free(block);
+        hostFree(block, bytes);
         return;
     }
     size_t index = classIndex(bytes);

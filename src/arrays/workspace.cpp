@@ -68,8 +68,8 @@ size_t physicalBytesOf(const TypeSizes& sizes, int32_t count, int32_t rank) {
 int32_t logicalBytesOf(int32_t logicalSize, int32_t extra, int32_t count, int32_t rank) {
     int64_t dataWords = (int64_t(count) * logicalSize + extra + 3) / 4;
     int64_t bytes = 4 * (4 + int64_t(rank) + dataWords);
-    // Sizes beyond 32 bits are reported as just over the limit, so they are refused, never wrapped.
-    return bytes > MAX_BLOCK_BYTES ? MAX_BLOCK_BYTES + 4 : int32_t(bytes);
+    // Sizes beyond 32 bits read as INT32_MAX, over every setting of the limit: refused, never wrapped.
+    return bytes >= INT32_MAX ? INT32_MAX : int32_t(bytes);
 }
 
 size_t physicalBytes(uint32_t type, int32_t count, int32_t rank) {
@@ -78,12 +78,9 @@ size_t physicalBytes(uint32_t type, int32_t count, int32_t rank) {
     return (bytes + 7) & ~size_t(7);
 }
 
-// The total never decreases: once it has counted 2^31 − 1 bytes it stays there, rather than
-// wrapping round to a negative figure in a long session.
 void countAllocation(int32_t bytes) {
     counters.bytesInUse += bytes;
-    counters.bytesAllocatedTotal =
-        counters.bytesAllocatedTotal > INT32_MAX - bytes ? INT32_MAX : counters.bytesAllocatedTotal + bytes;
+    counters.bytesAllocatedTotal += bytes;
     if (counters.bytesInUse > counters.sentenceHighWater) counters.sentenceHighWater = counters.bytesInUse;
 }
 
@@ -150,6 +147,10 @@ int32_t elementSize(uint32_t type) {
     return 0;
 }
 
+bool fitsValueLimit(int32_t logicalBytes) {
+    return logicalBytes <= session.maxValueBytes && logicalBytes != INT32_MAX;
+}
+
 int32_t arrayBytes(uint32_t type, int32_t count, int32_t rank) {
     int32_t extra = (type & NUL_TERMINATED_MASK) ? 1 : 0;
     return logicalBytesOf(elementSize(type), extra, count, rank);
@@ -159,7 +160,7 @@ Value allocArray(uint32_t type, int32_t count, int32_t rank, const int32_t* shap
     if (rank > MAX_RANK || rank < 0 || count < 0) return fail(E_LIMIT);
     const TypeSizes* sizes = sizesOf(type);
     int32_t bytes = sizes ? logicalBytesOf(sizes->logical, sizes->extra, count, rank) : arrayBytes(type, count, rank);
-    if (bytes > MAX_BLOCK_BYTES) return fail(E_LIMIT);
+    if (!fitsValueLimit(bytes)) return fail(E_LIMIT);
     if (session.errorCode != 0) return nullptr;
     size_t physical = sizes ? physicalBytesOf(*sizes, count, rank) : physicalBytes(type, count, rank);
     Value block = static_cast<Value>(takeBlock(physical));

@@ -1,13 +1,15 @@
-// Workspace blocks: allocation with the 65520-byte and rank-127 limits, the counters that
+// Workspace blocks: allocation with the largest-value (65520 bytes by default) and rank-127 limits, the counters that
 // report workspace use, reference counts that walk into containers, and the temporaries stack
 // that owns every fresh value until a longer-lived holder retains it.
 #pragma once
 #include "arrays/array.h"
 
+// Sums of logical block sizes: 64-bit, since with the largest-value setting raised a few values
+// together exceed 2^31 bytes.
 struct WorkspaceCounters {
-    int32_t bytesInUse = 0;
-    int32_t bytesAllocatedTotal = 0;
-    int32_t sentenceHighWater = 0;
+    int64_t bytesInUse = 0;
+    int64_t bytesAllocatedTotal = 0;
+    int64_t sentenceHighWater = 0;
 };
 extern WorkspaceCounters counters;
 

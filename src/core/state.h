@@ -22,6 +22,7 @@ struct SessionState {
 
     int32_t randomSeed = 16807;
     int32_t printPrecision = 6;
+    int32_t maxValueBytes = MAX_BLOCK_BYTES;  // the largest value, in logical bytes
     uint8_t boxChars[BOX_CHAR_COUNT] = {DEFAULT_BOX_CHARS[0], DEFAULT_BOX_CHARS[1], DEFAULT_BOX_CHARS[2],
                                         DEFAULT_BOX_CHARS[3], DEFAULT_BOX_CHARS[4], DEFAULT_BOX_CHARS[5],
                                         DEFAULT_BOX_CHARS[6], DEFAULT_BOX_CHARS[7], DEFAULT_BOX_CHARS[8],

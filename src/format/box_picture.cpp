@@ -1,6 +1,7 @@
 // Boxed pictures: each box's contents drawn as a table and framed in a grid of line-drawing
 // characters (session.boxChars); nesting shows as frames within frames. The first plane's
 // frame is drawn once and copied to the others; the layout is found in one pass over the boxes.
+#include <climits>
 #include <cstring>
 #include "arrays/constructors.h"
 #include "format/display.h"
@@ -24,12 +25,19 @@ int64_t sumOf(Value list) {
     return total;
 }
 
-// The contents of every box as a table, in a boxed array of y's shape.
+// The contents of every box as a table, in a boxed array of y's shape. The tables lie side by
+// side in the picture, so once together they outgrow a block the picture is refused, before
+// boxes that share one long value have each been drawn.
 Value boxedTables(Value y) {
     Value b = allocShaped(T_BOX, y);
     if (!b) return nullptr;
-    for (int32_t m = 0; m < y->count; ++m)
-        if (!(boxesOf(b)[m] = formatTable(boxesOf(y)[m]))) return nullptr;
+    int64_t tableBytes = 0;
+    for (int32_t m = 0; m < y->count; ++m) {
+        Value table = formatTable(boxesOf(y)[m]);
+        if (!(boxesOf(b)[m] = table)) return nullptr;
+        tableBytes += table->count;
+        if (tableBytes > session.maxValueBytes) return fail(E_LIMIT);
+    }
     return b;
 }
 
@@ -128,8 +136,16 @@ Value boxLayout(Value b) {
                 if (s[0] > h[i]) h[i] = s[0];
                 if (s[1] > w[j]) w[j] = s[1];
             }
-    for (int32_t i = 0; i < nr; ++i) ++h[i];
-    for (int32_t j = 0; j < nc; ++j) ++w[j];
+    // Each row and column gains one line for its rule; a table as long as a count can be has
+    // no room for it.
+    auto addRule = [](int32_t* sizes, int32_t n) {
+        for (int32_t k = 0; k < n; ++k) {
+            if (sizes[k] == INT32_MAX) return false;
+            ++sizes[k];
+        }
+        return true;
+    };
+    if (!addRule(h, nr) || !addRule(w, nc)) return fail(E_LIMIT);
     boxesOf(layout)[0] = heights;
     boxesOf(layout)[1] = widths;
     return layout;

@@ -13,6 +13,7 @@
 #include "functions/rank.h"
 #include "scalar/atomic.h"
 #include "core/errors.h"
+#include "core/state.h"
 
 namespace {
 
@@ -105,7 +106,7 @@ Value formatFields(Value x, Value y) {
         std::memcpy(out.data() + used, field, size_t(length));
         used = need;
     }
-    if (used > size_t(MAX_BLOCK_BYTES)) return fail(E_LIMIT);
+    if (used > size_t(session.maxValueBytes)) return fail(E_LIMIT);
     return charList(int32_t(used), out.data());
 }
 

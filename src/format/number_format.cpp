@@ -2,7 +2,7 @@
 // monad for numeric arrays. Fast paths: booleans skip the width scan and the text cells (every
 // boolean text is one character); other types format each atom once into a fixed-size cell.
 #include "format/number_format.h"
-#include <cstdio>
+#include <charconv>
 #include <cstring>
 #include "arrays/constructors.h"
 #include "format/scratch_buffer.h"
@@ -12,6 +12,8 @@ namespace {
 
 constexpr int32_t kMinPrecision = 1;
 constexpr int32_t kMaxPrecision = 20;
+// The room first given to each atom's text: a number of six digits with its point and a blank.
+constexpr size_t kTypicalTextLength = 8;
 
 int32_t printDigits() {
     int32_t p = session.printPrecision;
@@ -21,8 +23,9 @@ int32_t printDigits() {
 // The text of one double into a cell of at least FLOAT_CELL bytes; returns its end.
 char* writeFloat(char* destination, double d) {
     if (d == 0) d = 0;  // negative zero shows no sign
+    // to_chars in general form with a precision gives exactly the text of "%.*g", much faster.
     char host[48];
-    std::snprintf(host, sizeof host, "%.*g", printDigits(), d);
+    *std::to_chars(host, host + sizeof host - 1, d, std::chars_format::general, printDigits()).ptr = 0;
     const char* s = host;
     char* out = destination;
     bool negative = *s == '-';
@@ -61,11 +64,12 @@ Value allocTextTable(Value y, int32_t rows, int32_t lineLength) {
     return allocArray(T_CHAR, rows * lineLength, rank, shape);
 }
 
-// Working space of the column layout: one text cell per atom and its length.
+// Working space of the column layout: the texts of the atoms one after another, in ravel order
+// (so a text's place is the sum of the lengths before it), and the length of each.
 struct CellTexts {
     int32_t* columnEnd;
-    char* cells;
     uint8_t* lengths;
+    ScratchBuffer* texts;
     int32_t cellSize;
     int32_t rows;
     int32_t columns;
@@ -83,18 +87,23 @@ Position widthsToColumnEnds(Position* columnEnd, int32_t columns) {
     return columnEnd[columns - 1];
 }
 
-// Formats every atom into its cell and finds where each column ends (the widest text of the
-// column in any row of any plane, one blank between columns); returns the line length.
+// Formats every atom after the texts before it and finds where each column ends (the widest
+// text of the column in any row of any plane, one blank between columns); returns the line
+// length, or -1 when the host has no room for the texts.
 int32_t writeCells(Value y, AtomWriter writer, CellTexts& t) {
     const char* atoms = dataOf(y);
     size_t stride = size_t(storedElementSize(y->type));
     for (int32_t j = 0; j < t.columns; ++j) t.columnEnd[j] = 1;
+    size_t used = 0;
     for (int32_t r = 0, i = 0; r < t.rows; ++r) {
         for (int32_t j = 0; j < t.columns; ++j, ++i) {
-            char* cell = t.cells + size_t(i) * size_t(t.cellSize);
+            if (used + size_t(t.cellSize) > t.texts->size() && !t.texts->reserve(2 * (used + size_t(t.cellSize))))
+                return -1;
+            char* cell = t.texts->data() + used;
             writer(cell, atoms + size_t(i) * stride);
             int32_t length = int32_t(std::strlen(cell));
             t.lengths[i] = uint8_t(length);
+            used += size_t(length);
             if (length > t.columnEnd[j]) t.columnEnd[j] = length;
         }
     }
@@ -104,9 +113,12 @@ int32_t writeCells(Value y, AtomWriter writer, CellTexts& t) {
 // Each text right-aligned in its column: it ends on the column's last character.
 void placeCells(const CellTexts& t, char* out, int32_t lineLength) {
     std::memset(out, ' ', size_t(t.rows) * size_t(lineLength));
+    const char* text = t.texts->data();
     for (int32_t r = 0, i = 0; r < t.rows; ++r, out += lineLength)
-        for (int32_t j = 0; j < t.columns; ++j, ++i)
-            std::memcpy(out + t.columnEnd[j] - t.lengths[i], t.cells + size_t(i) * size_t(t.cellSize), t.lengths[i]);
+        for (int32_t j = 0; j < t.columns; ++j, ++i) {
+            std::memcpy(out + t.columnEnd[j] - t.lengths[i], text, t.lengths[i]);
+            text += t.lengths[i];
+        }
 }
 
 }  // namespace
@@ -171,14 +183,16 @@ Value formatNumericTable(Value y, int32_t cellSize, AtomWriter writer) {
         Value z = allocTextTable(y, rows, 2 * columns - 1);
         return z ? formatBooleanTable(y, z, rows, columns) : nullptr;
     }
-    // End offset of each column within a line, then the text cells, then their lengths.
-    size_t cellBytes = size_t(n) * size_t(cellSize);
-    ScratchBuffer scratch(sizeof(int32_t) * size_t(columns) + cellBytes + size_t(n));
-    if (!scratch.ok()) return nullptr;
-    CellTexts texts{reinterpret_cast<int32_t*>(scratch.data()), scratch.data() + sizeof(int32_t) * size_t(columns),
-                    nullptr, cellSize, rows, columns};
-    texts.lengths = reinterpret_cast<uint8_t*>(texts.cells + cellBytes);
+    // End offset of each column within a line, then the length of each text; the texts apart,
+    // in room that grows as they are written (most are far shorter than a cell).
+    ScratchBuffer scratch(sizeof(int32_t) * size_t(columns) + size_t(n));
+    ScratchBuffer textRoom(size_t(n) * kTypicalTextLength + size_t(cellSize));
+    if (!scratch.ok() || !textRoom.ok()) return nullptr;
+    CellTexts texts{reinterpret_cast<int32_t*>(scratch.data()),
+                    reinterpret_cast<uint8_t*>(scratch.data() + sizeof(int32_t) * size_t(columns)), &textRoom, cellSize,
+                    rows, columns};
     int32_t lineLength = writeCells(y, writer, texts);
+    if (lineLength < 0) return nullptr;
     Value z = allocTextTable(y, rows, lineLength);
     if (z) placeCells(texts, charsOf(z), lineLength);
     return z;

@@ -264,8 +264,9 @@ private:
 // Prints the planes of the picture, the blank lines of displayValue between them.
 bool printPlanes(const PictureNode& picture) {
     if (picture.rows() == 0) return true;
-    // Printing a picture of more lines than a 32-bit count would never end.
-    if (picture.tableRows() > INT32_MAX) return signalError(E_LIMIT), false;
+    // A picture is never a value, but its lines and their length are still counts: more than a
+    // 32-bit count of either is "limit error" (such a picture's printing would never end).
+    if (picture.tableRows() > INT32_MAX || picture.columns() > INT32_MAX) return signalError(E_LIMIT), false;
     const std::vector<int32_t>& leading = picture.leadingAxes();
     std::vector<int32_t> shape(leading);
     shape.push_back(int32_t(std::min<int64_t>(picture.rows(), INT32_MAX)));

@@ -10,6 +10,8 @@
 #include "functions/rank.h"
 #include "arrays/constructors.h"
 #include "arrays/convert.h"
+#include "arrays/scratch.h"
+#include "core/state.h"
 #include "core/errors.h"
 
 namespace {
@@ -32,23 +34,24 @@ Value generalInnerProduct(Value x, Value y, Value u, Value v) {
 // Exactly 0 times anything is 0, so that 0 times infinity is 0.
 inline double product(double a, double b) { return a == 0 || b == 0 ? 0 : a * b; }
 
-std::vector<double> asDoubles(Value a) {
-    std::vector<double> d(size_t(a->count));
+// The atoms of a as doubles; false after "ws full".
+[[nodiscard]] bool asDoubles(Value a, ScratchArray<double>& d) {
+    if (!d.allocate(size_t(a->count))) return false;
     for (int32_t i = 0; i < a->count; ++i)
         d[size_t(i)] = a->type == T_FLOAT ? floatsOf(a)[i] : a->type == T_INT ? intsOf(a)[i] : bytesOf(a)[i];
-    return d;
+    return true;
 }
 
 bool fitsInteger(double d) { return d >= -2147483648.0 && d <= 2147483647.0; }
 
-double largestMagnitude(const std::vector<double>& v) {
+double largestMagnitude(const ScratchArray<double>& v) {
     double m = 0;
-    for (double d : v) m = std::max(m, std::fabs(d));
+    for (size_t i = 0; i < v.size(); ++i) m = std::max(m, std::fabs(v[i]));
     return m;
 }
 
 // Every product of an atom of a with an atom of b fits in 32 bits.
-bool productsBounded(const std::vector<double>& a, const std::vector<double>& b) {
+bool productsBounded(const ScratchArray<double>& a, const ScratchArray<double>& b) {
     return largestMagnitude(a) * largestMagnitude(b) <= 2147483647.0;
 }
 
@@ -62,8 +65,12 @@ Value fastMatrixProduct(Value x, Value y) {
     int32_t cols = y->rank == 2 ? shapeData(y)[1] : 1;
     if (inner != shapeData(y)[0] || inner == 0 || x->count == 0 || y->count == 0) return nullptr;
     bool floating = x->type == T_FLOAT || y->type == T_FLOAT;
-    std::vector<double> a = asDoubles(x), b = asDoubles(y);
-    std::vector<double> out(size_t(rows) * cols);
+    // A product too large to be a value is refused before its scratch space is taken.
+    int64_t products = int64_t(rows) * cols;
+    int32_t resultRank = (x->rank == 2) + (y->rank == 2);
+    if (products > INT32_MAX || arrayBytes(T_INT, int32_t(products), resultRank) > session.maxValueBytes) return fail(E_LIMIT);
+    ScratchArray<double> a, b, out;
+    if (!asDoubles(x, a) || !asDoubles(y, b) || !out.allocate(size_t(products))) return nullptr;
     bool productsFit = floating || productsBounded(a, b);
     for (int32_t i = 0; i < rows; ++i) {
         const double* ai = a.data() + size_t(i) * inner;
@@ -140,18 +147,45 @@ Value ravelCopy(Value y) {
     return z;
 }
 
+// The result for one column: u of the ravel.
+Value singleColumn(Value y, Value self) {
+    Value u = body(self).f;
+    Value r = ravelCopy(y);
+    return r ? bodyOf(u)->monad(r, u) : nullptr;
+}
+
+// The expansion of a table without rows and with c >= 2 columns. Its minors form an empty frame,
+// so the rank driver applies the expansion once to a boolean table of no rows and c - 1 columns,
+// and the result depends on that one only through its type and shape. The levels are therefore
+// found bottom-up, without a host frame per column, and a level that repeats the type and shape
+// of the one below gives every level above it the same result.
+Value expansionWithoutRows(Value y, Value self, int32_t cols) {
+    TempScope scope;
+    int32_t noRows = 0;
+    Value column = allocList(T_BOOL, 0);
+    Value below = column ? singleColumn(column, self) : nullptr;
+    for (int32_t c = 2; below && c < cols; ++c) {
+        int32_t mark = tempMark();
+        Value minors = emptyOverFrame(1, &noRows, below);
+        Value level = minors ? applyDyad(column, minors, self) : nullptr;
+        bool settled = level && level->type == below->type && sameShape(level, below);
+        below = level ? keepResult(level, mark) : nullptr;
+        if (settled) break;
+    }
+    Value minors = below ? emptyOverFrame(1, &noRows, below) : nullptr;
+    return scope.keep(minors ? applyDyad(firstColumn(y), minors, self) : nullptr);
+}
+
 // At rank 2: c = 0 gives the identity element of v, c = 1 gives u of the ravel, otherwise the
 // expansion along the first column, one recursive application per minor.
 Value innerMonad(Value y, Value self) {
     APPLY_MONAD_AT_RANK(y, self, 2, innerMonad);
     TempScope scope;
-    Value u = body(self).f, v = body(self).g;
+    Value v = body(self).g;
     int32_t cols = y->rank < 2 ? 1 : shapeData(y)[1];
     if (cols == 0) return scope.keep(applyMonad(allocList(T_BOOL, 0), adverb(pid::INSERT, v)));
-    if (cols == 1) {
-        Value r = ravelCopy(y);
-        return r ? scope.keep(bodyOf(u)->monad(r, u)) : nullptr;
-    }
+    if (cols == 1) return scope.keep(singleColumn(y, self));
+    if (shapeData(y)[0] == 0) return scope.keep(expansionWithoutRows(y, self, cols));
     Value d = applyMonad(minorsOf(y), self);
     if (!d) return nullptr;
     return scope.keep(applyDyad(firstColumn(y), d, self));

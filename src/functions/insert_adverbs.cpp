@@ -30,7 +30,9 @@ void loadItem(Value item, Value y, int32_t i) {
     std::memcpy(dataOf(item), dataOf(y) + size_t(i) * bytes, bytes);
 }
 
-// u/ y: the items combined from the right, item 0 u (item 1 u (... u item n-1)).
+// u/ y: the items combined from the right, item 0 u (item 1 u (... u item n-1)). Items without
+// atoms are all alike, so once a step gives back an empty value of the type and shape it was
+// given, every later step would too: the loop ends there instead of visiting every item.
 Value insertMonad(Value y, Value self) {
     TempScope scope;
     Value u = body(self).f;
@@ -51,7 +53,9 @@ Value insertMonad(Value y, Value self) {
         Value z = dyad(item, acc, u);
         if (z == item) z = copyArray(z);
         if (!z) return nullptr;
+        bool settled = sameEmptyKind(z, acc);
         acc = keepResult(z, loopMark);
+        if (settled) break;
     }
     return scope.keep(acc);
 }
@@ -72,7 +76,7 @@ void repeatAtoms(const T* from, int32_t count, int32_t n, T* to) {
 Value spreadOver(Value x, Value y) {
     if (x->rank + y->rank > MAX_RANK) return nullptr;
     int64_t count = int64_t(x->count) * y->count;
-    if (count > INT32_MAX || arrayBytes(x->type, int32_t(count), x->rank + y->rank) > MAX_BLOCK_BYTES) return nullptr;
+    if (count > INT32_MAX || !fitsValueLimit(arrayBytes(x->type, int32_t(count), x->rank + y->rank))) return nullptr;
     int32_t shape[2 * MAX_RANK + 2];
     std::memcpy(shape, shapeData(x), 4 * size_t(x->rank));
     std::memcpy(shape + x->rank, shapeData(y), 4 * size_t(y->rank));
@@ -124,10 +128,6 @@ Value booleanSelect(Value x, Value y, Value self) {
     int32_t row = 2 * bytesOf(x)[0] + bytesOf(y)[0];
     std::memcpy(bytesOf(z), bytesOf(h) + size_t(row) * atoms, size_t(atoms));
     return z;
-}
-
-bool sameShape(Value a, Value b) {
-    return a->rank == b->rank && std::memcmp(shapeData(a), shapeData(b), 4 * size_t(a->rank)) == 0;
 }
 
 Value booleanDyad(Value x, Value y, Value self) {

@@ -12,6 +12,7 @@
 #include "functions/trains.h"
 #include "arrays/constructors.h"
 #include "arrays/convert.h"
+#include "arrays/scratch.h"
 #include "core/errors.h"
 #include "core/state.h"
 #include "structural/cells.h"
@@ -31,17 +32,11 @@ Value windowDyad(Value x, Value y, Value self) {
 }
 
 Value prefixMonad(Value y, Value self) {
-    int32_t n = itemCount(y);
-    std::vector<Piece> pieces;
-    for (int32_t k = 1; k <= n; ++k) pieces.push_back({0, k});
-    return applyToPieces(operandOf(self), y, pieces, PieceMode::Keep);
+    return applyToPieces(operandOf(self), y, prefixPieces(itemCount(y)), PieceMode::Keep);
 }
 
 Value suffixMonad(Value y, Value self) {
-    int32_t n = itemCount(y);
-    std::vector<Piece> pieces;
-    for (int32_t i = 0; i < n; ++i) pieces.push_back({i, n - i});
-    return applyToPieces(operandOf(self), y, pieces, PieceMode::Keep);
+    return applyToPieces(operandOf(self), y, suffixPieces(itemCount(y)), PieceMode::Keep);
 }
 
 // The oblique lines of y taken as a table of cells of rank (rank y) - 2: line d holds the cells
@@ -53,7 +48,9 @@ Value obliqueMonad(Value y, Value self) {
     int32_t cols = y->rank >= 2 ? shapeData(y)[1] : y->rank == 1 ? shapeData(y)[0] : 1;
     int32_t cellRank = y->rank > 2 ? y->rank - 2 : 0;
     const int32_t* cellShape = shapeData(y) + (y->rank - cellRank);
-    int32_t lines = rows && cols ? rows + cols - 1 : 0;
+    int64_t lineCount = rows && cols ? int64_t(rows) + cols - 1 : 0;
+    if (lineCount > INT32_MAX) return fail(E_LIMIT);
+    int32_t lines = int32_t(lineCount);
     if (lines == 0) {
         Value sample = bodyOf(u)->monad(constants.zero, u);
         if (!sample) return nullptr;
@@ -63,9 +60,17 @@ Value obliqueMonad(Value y, Value self) {
     }
     int32_t cellAtoms = productOf(cellRank, cellShape);
     size_t cellBytes = size_t(cellAtoms) * storedElementSize(y->type);
-    std::vector<Value> results(static_cast<size_t>(lines));
     int32_t shape[MAX_RANK + 1];
     std::memcpy(shape + 1, cellShape, 4 * size_t(cellRank));
+    // More lines than any non-empty result could hold, over cells without atoms: the longest
+    // line stands for all.
+    if (y->count == 0 && tooManyToVisit(lines)) {
+        shape[0] = std::min(rows, cols);
+        Value line = allocArray(y->type, 0, cellRank + 1, shape);
+        return scope.keep(resultOverHugeFrame(1, &lines, line ? bodyOf(u)->monad(line, u) : nullptr));
+    }
+    ScratchArray<Value> results;
+    if (!results.allocate(size_t(lines))) return nullptr;
     for (int32_t d = 0; d < lines; ++d) {
         int32_t first = std::max(0, d - cols + 1), last = std::min(d, rows - 1);
         shape[0] = last - first + 1;

@@ -1,10 +1,13 @@
 // Item runs and per-piece application shared by the prefix, infix, suffix and outfix adverbs,
 // key and cut. Pieces are copied with one block move each; no index arrays are built.
 #include "functions/pieces.h"
+#include <algorithm>
 #include <cstring>
 #include "arrays/constructors.h"
 #include "functions/function.h"
+#include "arrays/scratch.h"
 #include "core/errors.h"
+#include "functions/rank.h"
 #include "structural/structural.h"
 
 namespace {
@@ -41,45 +44,77 @@ Value itemsWithout(Value y, int32_t start, int32_t length) {
     return z;
 }
 
-Value applyToPieces(Value u, Value y, const std::vector<Piece>& pieces, PieceMode mode) {
-    TempScope scope;
-    MonadFn monad = bodyOf(u)->monad;
-    int32_t n = int32_t(pieces.size());
-    if (n == 0) {
-        Value sample = monad(itemRange(y, 0, 0), u);
-        if (!sample) return nullptr;
-        int32_t shape[MAX_RANK + 1];
-        if (sample->rank + 1 > MAX_RANK) return fail(E_LIMIT);
-        shape[0] = 0;
-        std::memcpy(shape + 1, shapeData(sample), 4 * size_t(sample->rank));
-        return scope.keep(allocArray(sample->type, 0, sample->rank + 1, shape));
+Piece PieceSeries::operator[](int32_t i) const {
+    int64_t from = i * startStep;
+    int64_t length = std::min<int64_t>(firstLength + i * lengthStep, items - from);
+    return {int32_t(from), int32_t(length)};
+}
+
+PieceSeries prefixPieces(int32_t n) { return {n, 0, 1, 1, n}; }
+
+PieceSeries suffixPieces(int32_t n) { return {n, 1, n, -1, n}; }
+
+PieceSeries windowPieces(int32_t k, int32_t n) {
+    if (k < 0) {
+        int64_t m = -int64_t(k);
+        return {int32_t((n + m - 1) / m), m, m, 0, n};
     }
-    std::vector<Value> results(size_t(n), nullptr);
+    // n + 1 empty windows of n = 2^31 - 1 items pass every count; count -1 says so.
+    int64_t count = std::max<int64_t>(0, int64_t(n) - k + 1);
+    return {count > INT32_MAX ? -1 : int32_t(count), 1, k, 0, n};
+}
+
+namespace {
+
+Value pieceOf(Value y, Piece p, PieceMode mode) {
+    return mode == PieceMode::Keep ? itemRange(y, p.start, p.length) : itemsWithout(y, p.start, p.length);
+}
+
+// The piece of the series with the most items: the series grow or shrink steadily, so it is
+// the first or the last.
+Piece longestPiece(const PieceSeries& pieces, PieceMode mode) {
+    Piece first = pieces[0], last = pieces[pieces.count - 1];
+    bool lastLonger = mode == PieceMode::Keep ? last.length > first.length : last.length < first.length;
+    return lastLonger ? last : first;
+}
+
+}  // namespace
+
+namespace {
+
+// u's monad applied to the n pieces that piece(i) makes, the results assembled along a new axis.
+template <class MakePiece>
+[[nodiscard]] Value applyToEach(Value u, int32_t n, MakePiece piece) {
+    TempScope scope;
+    ScratchArray<Value> results;
+    if (!results.allocate(size_t(n))) return nullptr;
     for (int32_t i = 0; i < n; ++i) {
-        const Piece& p = pieces[size_t(i)];
-        Value piece = mode == PieceMode::Keep ? itemRange(y, p.start, p.length) : itemsWithout(y, p.start, p.length);
-        Value z = piece ? monad(piece, u) : nullptr;
-        if (!z) return nullptr;
-        results[size_t(i)] = z;
+        Value p = piece(i);
+        if (!(results[size_t(i)] = p ? bodyOf(u)->monad(p, u) : nullptr)) return nullptr;
     }
     return scope.keep(assembleCells(1, &n, results.data(), n));
 }
 
-std::vector<Piece> windowPieces(int32_t k, int32_t n) {
-    std::vector<Piece> pieces;
-    int64_t m = k < 0 ? -int64_t(k) : k;
-    int64_t rows = k < 0 ? (n + m - 1) / m : std::max<int64_t>(0, n - int64_t(k) + 1);
-    int64_t step = k < 0 ? m : 1;
-    pieces.reserve(size_t(rows));
-    for (int64_t i = 0; i < rows; ++i) {
-        int64_t start = i * step;
-        int64_t length = i == rows - 1 ? std::min<int64_t>(m, n - start) : m;
-        pieces.push_back({int32_t(start), int32_t(length)});
+}  // namespace
+
+Value applyToPieces(Value u, Value y, const PieceSeries& pieces, PieceMode mode) {
+    TempScope scope;
+    int32_t n = pieces.count;
+    if (n < 0) return fail(E_LIMIT);
+    if (n == 0) {
+        Value sample = bodyOf(u)->monad(itemRange(y, 0, 0), u);
+        return sample ? scope.keep(emptyOverFrame(1, &n, sample)) : nullptr;
     }
-    return pieces;
+    if (y->count == 0 && tooManyToVisit(n)) {
+        Value piece = pieceOf(y, longestPiece(pieces, mode), mode);
+        return scope.keep(resultOverHugeFrame(1, &n, piece ? bodyOf(u)->monad(piece, u) : nullptr));
+    }
+    return applyToEach(u, n, [&](int32_t i) { return pieceOf(y, pieces[i], mode); });
 }
 
 Value openedPieces(Value u, Value y, const std::vector<Piece>& pieces) {
     if (pieces.empty()) return allocList(T_BOOL, 0);
-    return applyToPieces(u, y, pieces, PieceMode::Keep);
+    return applyToEach(u, int32_t(pieces.size()), [&](int32_t i) {
+        return itemRange(y, pieces[size_t(i)].start, pieces[size_t(i)].length);
+    });
 }

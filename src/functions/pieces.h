@@ -17,15 +17,33 @@ struct Piece {
 
 enum class PieceMode { Keep, Remove };
 
+// The pieces of the prefix, suffix, infix and outfix adverbs, described rather than listed so
+// that no host memory grows with their number: piece i starts at i * startStep and is
+// firstLength + i * lengthStep items long, cut short at the end of the `items` items.
+struct PieceSeries {
+    int32_t count;
+    int64_t startStep;
+    int64_t firstLength;
+    int64_t lengthStep;
+    int32_t items;
+
+    Piece operator[](int32_t i) const;
+};
+
+PieceSeries prefixPieces(int32_t n);
+PieceSeries suffixPieces(int32_t n);
+// The windows of infix and outfix for k over n items: overlapping windows of k for k >= 0
+// (n + 1 empty ones for k = 0), consecutive pieces of |k| for k < 0. A count of -1 stands for
+// more windows than a count can hold.
+PieceSeries windowPieces(int32_t k, int32_t n);
+
 // u's monad applied to each piece (kept, or removed from y), the results assembled along a new
 // leading axis. With no pieces u is applied once to y's items taken none at all, to learn the
-// shape of the empty result, as the rank drivers do over an empty frame.
-[[nodiscard]] Value applyToPieces(Value u, Value y, const std::vector<Piece>& pieces, PieceMode mode);
+// shape of the empty result, as the rank drivers do over an empty frame; and with more pieces
+// than any non-empty result could hold (which only an argument without atoms has), once to the
+// longest piece, whose result must then be empty.
+[[nodiscard]] Value applyToPieces(Value u, Value y, const PieceSeries& pieces, PieceMode mode);
 
-// The (start, length) rows of infix and outfix for a window k over n items: overlapping windows
-// of k for k >= 0 (n + 1 empty ones for k = 0), consecutive pieces of |k| for k < 0.
-std::vector<Piece> windowPieces(int32_t k, int32_t n);
-
-// As applyToPieces, but with no pieces the result is the empty boolean list and u is not
-// called (the opening of an empty list of boxed results), as cut gives.
+// u applied to each of the listed pieces (kept); with no pieces the result is the empty boolean
+// list and u is not called (the opening of an empty list of boxed results), as cut and key give.
 [[nodiscard]] Value openedPieces(Value u, Value y, const std::vector<Piece>& pieces);

@@ -3,8 +3,8 @@
 // changes), and results are assembled directly by the opening rules, with no boxed intermediate.
 #include "functions/rank.h"
 #include <cstring>
-#include <vector>
 #include "arrays/constructors.h"
+#include "arrays/scratch.h"
 #include "core/errors.h"
 #include "core/state.h"
 #include "structural/cells.h"
@@ -18,16 +18,6 @@ namespace {
     Value cell = allocArray(T_BOOL, count, rank, shape);
     if (cell) std::memset(dataOf(cell), 0, size_t(count));
     return cell;
-}
-
-// The empty result over a frame with a 0 axis: frame followed by the shape of the one call's result.
-[[nodiscard]] Value emptyOverFrame(int32_t frameRank, const int32_t* frame, Value sample) {
-    int32_t rank = frameRank + sample->rank;
-    if (rank > MAX_RANK) return fail(E_LIMIT);
-    int32_t shape[2 * MAX_RANK + 2];
-    std::memcpy(shape, frame, 4 * size_t(frameRank));
-    std::memcpy(shape + frameRank, shapeData(sample), 4 * size_t(sample->rank));
-    return allocArray(sample->type, 0, rank, shape);
 }
 
 // A cell function must not hand back the reused cell array; if one does, keep a copy instead.
@@ -46,22 +36,27 @@ struct CellSource {
     }
 };
 
-// More cells than any non-empty result could hold: such a frame only arises over empty cells,
-// so the cell function is called once, and its result must be empty ("limit error" otherwise).
-constexpr int32_t kMaxVisitedCells = MAX_BLOCK_BYTES;
-
-[[nodiscard]] Value hugeFrame(int32_t frameRank, const int32_t* frame, Value sample) {
-    if (!sample) return nullptr;
-    if (sample->count != 0) return fail(E_LIMIT);
-    return emptyOverFrame(frameRank, frame, sample);
-}
-
 [[nodiscard]] Value cellArrayFor(Value arg, int32_t cellRank) {
     const int32_t* shape = shapeData(arg) + (arg->rank - cellRank);
     return allocArray(arg->type, productOf(cellRank, shape), cellRank, shape);
 }
 
 }  // namespace
+
+Value emptyOverFrame(int32_t frameRank, const int32_t* frame, Value sample) {
+    int32_t rank = frameRank + sample->rank;
+    if (rank > MAX_RANK) return fail(E_LIMIT);
+    int32_t shape[2 * MAX_RANK + 2];
+    std::memcpy(shape, frame, 4 * size_t(frameRank));
+    std::memcpy(shape + frameRank, shapeData(sample), 4 * size_t(sample->rank));
+    return allocArray(sample->type, 0, rank, shape);
+}
+
+Value resultOverHugeFrame(int32_t frameRank, const int32_t* frame, Value sample) {
+    if (!sample) return nullptr;
+    if (sample->count != 0) return fail(E_LIMIT);
+    return emptyOverFrame(frameRank, frame, sample);
+}
 
 Value monadAtRank(Value y, Value self, int32_t r, MonadFn cell) {
     TempScope scope;
@@ -79,8 +74,9 @@ Value monadAtRank(Value y, Value self, int32_t r, MonadFn cell) {
     CellSource source{y, cellArrayFor(y, k), 0};
     if (!source.cell) return scope.keep(nullptr);
     source.cellBytes = size_t(source.cell->count) * size_t(storedElementSize(y->type));
-    if (cells > kMaxVisitedCells) return scope.keep(hugeFrame(frameRank, shape, cell(source.cell, self)));
-    std::vector<Value> results(static_cast<size_t>(cells));
+    if (tooManyToVisit(cells)) return scope.keep(resultOverHugeFrame(frameRank, shape, cell(source.cell, self)));
+    ScratchArray<Value> results;
+    if (!results.allocate(size_t(cells))) return scope.keep(nullptr);
     for (int32_t i = 0; i < cells; ++i) {
         source.load(i);
         Value z = detach(cell(source.cell, self), source.cell);
@@ -124,12 +120,13 @@ Value dyadAtRank(Value x, Value y, Value self, int32_t rl, int32_t rr, DyadFn ce
     CellSource& longSource = xShort ? sy : sx;
     CellSource& shortSource = xShort ? sx : sy;
     int32_t total = outer * common;
-    if (total > kMaxVisitedCells) {
+    if (tooManyToVisit(total)) {
         sx.load(0);
         sy.load(0);
-        return scope.keep(hugeFrame(longLength, longShape, cell(sx.cell, sy.cell, self)));
+        return scope.keep(resultOverHugeFrame(longLength, longShape, cell(sx.cell, sy.cell, self)));
     }
-    std::vector<Value> results(static_cast<size_t>(total));
+    ScratchArray<Value> results;
+    if (!results.allocate(size_t(total))) return scope.keep(nullptr);
     for (int32_t i = 0; i < total; ++i) {
         longSource.load(i);
         shortSource.load(i % common);

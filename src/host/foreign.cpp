@@ -21,7 +21,8 @@ struct ForeignService {
     int8_t monadRank;
     int8_t leftRank;
     int8_t rightRank;
-    bool host;  // reaches outside the session: files, commands, scripts, waiting, ending it
+    bool host;  // reaches outside the session: files, commands, scripts, waiting, ending it, and
+                // raising the largest value, which lets one sentence take the host's memory
 };
 
 #define N nullptr
@@ -67,6 +68,8 @@ const ForeignService kServices[] = {
     {7,   2,  T_VERB,   sentenceSpace,           N,                         1,   0,   0, false},
     {9,   0,  T_VERB,   randomSeedQuery,         N,                         INF, 0,   0, false},
     {9,   1,  T_VERB,   randomSeedSet,           N,                         INF, 0,   0, false},
+    {9,   2,  T_VERB,   maxValueBytesQuery,      N,                         INF, 0,   0, false},
+    {9,   3,  T_VERB,   maxValueBytesSet,        N,                         INF, 0,   0, true},
     {9,   4,  T_VERB,   echoPrefixQuery,         N,                         INF, 0,   0, false},
     {9,   5,  T_VERB,   echoPrefixSet,           N,                         INF, 0,   0, false},
     {9,   6,  T_VERB,   boxCharsQuery,           N,                         INF, 0,   0, false},
@@ -79,8 +82,9 @@ const ForeignService kServices[] = {
 // clang-format on
 #undef N
 
-// Every pair of the external interface but the extension slot 10!:0, which has its own lookup.
-static_assert(sizeof(kServices) / sizeof(kServices[0]) == 48, "48 pairs besides the extension slot");
+// Every pair of the external interface but the extension slot 10!:0, which has its own lookup,
+// and the pair 9!:2 9!:3 that reads and sets the largest value.
+static_assert(sizeof(kServices) / sizeof(kServices[0]) == 48 + 2, "48 pairs besides the extension slot, and 9!:2 9!:3");
 
 constexpr int32_t EXTENSION_FAMILY = 10;
 constexpr int32_t MAX_SERVICE_NUMBER = 63;

@@ -63,6 +63,7 @@ MONAD(sentenceSpace);             // 7!:2
 
 // Family 9: session parameters (host/session_parameters.cpp)
 MONAD(randomSeedQuery);    MONAD(randomSeedSet);     // 9!:0 9!:1
+MONAD(maxValueBytesQuery); MONAD(maxValueBytesSet);  // 9!:2 9!:3
 MONAD(echoPrefixQuery);    MONAD(echoPrefixSet);     // 9!:4 9!:5
 MONAD(boxCharsQuery);      MONAD(boxCharsSet);       // 9!:6 9!:7
 MONAD(errorMessagesQuery); MONAD(errorMessagesSet);  // 9!:8 9!:9

@@ -2,6 +2,7 @@
 // atomic, boxed, linear (text record) and tree representations (family 5), and the conversion
 // of an atomic representation back to the value, which gerunds rely on.
 #pragma once
+#include <functional>
 #include "arrays/array.h"
 
 // ---- Spellings and operands shared by the representations ----
@@ -43,6 +44,20 @@ Value operandOf(Value fn, int32_t i);
 [[nodiscard]] Value textRecord(Value name, Value v);
 // Reads the records of a literal text, assigning the named ones globally; the last record's value.
 [[nodiscard]] Value parseRecords(Value t);
+// One record as it is read: its name (null for "-"), its value, where it lies in the text (from
+// its length digits to its end), and whether it is an atom of a boxed record.
+struct ParsedRecord {
+    Value name;
+    Value value;
+    int32_t start;
+    int32_t length;
+    bool nested;
+};
+// Called for each record read, nested ones first; false (with an error pending) stops the reading.
+using RecordVisitor = std::function<bool(const ParsedRecord&)>;
+// Reads the records of a literal text as parseRecords does, handing each to `visit` instead of
+// assigning it; the last record's value.
+[[nodiscard]] Value visitRecords(Value t, const RecordVisitor& visit);
 // The tree drawing of v as a literal table, its root labelled with the given text.
 [[nodiscard]] Value treeRep(Value label, Value v);
 

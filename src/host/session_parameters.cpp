@@ -1,5 +1,6 @@
 // Family 9 of m!:n, session parameters: the random seed, the script echo prefix, the
-// box-drawing characters and the list of error messages, each read by one service and set by the next.
+// box-drawing characters, the list of error messages and the largest value in bytes, each read by
+// one service and set by the next.
 #include <cstring>
 #include "arrays/constructors.h"
 #include "arrays/convert.h"
@@ -16,20 +17,30 @@ static_assert(sizeof(session.echoPrefix) > MAX_ECHO_PREFIX, "room for the longes
 
 bool isTextItem(Value t) { return t->rank <= 1 && (t->type == T_CHAR || t->count == 0); }
 
-}  // namespace
-
-Value randomSeedQuery(Value, Value) { return scalarInt(session.randomSeed); }
-
-Value randomSeedSet(Value y, Value) {
-    // Anything but one integer atom in range is a domain error.
+// Stores y in the setting when it is one integer atom from low to high; anything else is a
+// domain error.
+Value setIntegerSetting(Value y, int32_t low, int32_t high, int32_t& setting) {
     if (y->count != 1 || !isNumeric(y)) return fail(E_DOMAIN);
     TempScope scope;
     Value n = convertOrDomain(T_INT, y);
     if (!n) return nullptr;
-    int32_t seed = intsOf(n)[0];
-    if (seed < 1 || seed > MAX_SEED) return fail(E_DOMAIN);
-    session.randomSeed = seed;
+    int32_t value = intsOf(n)[0];
+    if (value < low || value > high) return fail(E_DOMAIN);
+    setting = value;
     return scope.keep(constants.emptyList);
+}
+
+}  // namespace
+
+Value randomSeedQuery(Value, Value) { return scalarInt(session.randomSeed); }
+
+Value randomSeedSet(Value y, Value) { return setIntegerSetting(y, 1, MAX_SEED, session.randomSeed); }
+
+Value maxValueBytesQuery(Value, Value) { return scalarInt(session.maxValueBytes); }
+
+// From the specified 65520 up to the 32-bit ceiling of logical sizes.
+Value maxValueBytesSet(Value y, Value) {
+    return setIntegerSetting(y, MAX_BLOCK_BYTES, MAX_VALUE_BYTES_CEILING, session.maxValueBytes);
 }
 
 Value echoPrefixQuery(Value, Value) { return charListFromC(session.echoPrefix); }

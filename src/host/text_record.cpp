@@ -2,8 +2,11 @@
 // parser that reads records back (the text half of 5!:0). A record is its length L followed by
 // the type letters, the name, the rank, the shape and the body; boxed values and functions (by
 // their atomic representation) nest one record per atom.
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include "arrays/constructors.h"
 #include "format/number_format.h"
@@ -43,17 +46,40 @@ void appendNumber(std::string& out, int64_t n) { out += std::to_string(n); }
 
 [[nodiscard]] bool appendRecord(std::string& out, const std::string& name, Value v);
 
+// The number one part of an atom's text stands for, its "_" signs read as "-".
+double pieceValue(const char* begin, const char* end) {
+    char buffer[64];
+    size_t n = std::min(size_t(end - begin), sizeof buffer);
+    for (size_t i = 0; i < n; ++i) buffer[i] = begin[i] == '_' ? '-' : begin[i];
+    double value = 0;
+    std::from_chars(buffer, buffer + n, value);
+    return value;
+}
+
 // Whether the text of a floating or complex atom reads back as exactly that atom (infinities and
-// the indeterminate have spellings of their own, which always do).
+// the indeterminate have spellings of their own, which a record reads back, in complex parts too).
 bool readsBack(const char* text, const double* parts, int32_t partCount) {
-    std::string s(text);
-    for (char& c : s)
-        if (c == '_') c = '-';
-    size_t j = s.find('j');
-    std::string pieces[2] = {s.substr(0, j), j == std::string::npos ? "0" : s.substr(j + 1)};
+    const char* end = text + std::strlen(text);
+    const char* j = std::find(text, end, 'j');
+    double values[2] = {pieceValue(text, j), j == end ? 0 : pieceValue(j + 1, end)};
     for (int32_t i = 0; i < partCount; ++i)
-        if (std::isfinite(parts[i]) && std::strtod(pieces[i].c_str(), nullptr) != parts[i]) return false;
+        if (std::isfinite(parts[i]) && values[i] != parts[i]) return false;
     return true;
+}
+
+// The fewest significant digits that give the atom's parts back, those of their shortest
+// scientific form: fewer never read back, so the search for enough digits may start there.
+int32_t shortestDigits(const double* parts, int32_t partCount) {
+    int32_t most = 1;
+    for (int32_t i = 0; i < partCount; ++i) {
+        if (!std::isfinite(parts[i])) continue;
+        char text[40];
+        const char* end = std::to_chars(text, text + sizeof text, parts[i], std::chars_format::scientific).ptr;
+        int32_t digits = 0;
+        for (const char* p = text; p < end && *p != 'e'; ++p) digits += *p >= '0' && *p <= '9';
+        if (digits > most) most = digits;
+    }
+    return most;
 }
 
 // The floating or complex atoms of w, one blank apart, as the default format writes them when
@@ -66,7 +92,7 @@ void appendExactAtoms(std::string& out, Value w) {
     int32_t partCount = complex ? 2 : 1, saved = session.printPrecision;
     char cell[COMPLEX_CELL];
     for (int32_t i = 0; i < w->count; ++i, parts += partCount) {
-        for (int32_t digits = saved;; ++digits) {
+        for (int32_t digits = std::max(saved, shortestDigits(parts, partCount));; ++digits) {
             session.printPrecision = digits;
             writer(cell, parts);
             if (digits >= 17 || readsBack(cell, parts, partCount)) break;
@@ -89,8 +115,12 @@ void appendExactAtoms(std::string& out, Value w) {
         if (!text) return false;
         out.append(charsOf(text), size_t(text->count));
     } else if (w->type == T_BOX) {
-        for (int32_t i = 0; i < w->count; ++i)
+        // The record is refused as soon as it outgrows the largest value, not after every box (which may
+        // share one long value) has been written into host memory.
+        for (int32_t i = 0; i < w->count; ++i) {
             if (!appendRecord(out, "-", boxesOf(w)[i])) return false;
+            if (out.size() > size_t(session.maxValueBytes)) return signalError(E_LIMIT), false;
+        }
     }
     return true;
 }
@@ -117,7 +147,7 @@ bool appendRecord(std::string& out, const std::string& name, Value v) {
     bool ok = appendBody(rest, w);
     // The record is part of a literal list: one that outgrows a block ends here, not at the top
     // of a deep nest.
-    if (ok && rest.size() > size_t(MAX_BLOCK_BYTES)) ok = (signalError(E_LIMIT), false);
+    if (ok && rest.size() > size_t(session.maxValueBytes)) ok = (signalError(E_LIMIT), false);
     releaseTo(mark);
     if (!ok) return false;
     appendNumber(out, int64_t(rest.size()));
@@ -131,11 +161,13 @@ enum class RecordKind { Literal, Numeric, Boxed, Verb, Adverb, Conjunction };
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
-// A cursor over the characters of one record or of the whole text.
+// A cursor over the characters of one record or of the whole text, and what to do with each
+// record once it is read.
 struct Reader {
     const char* s;
     int32_t pos;
     int32_t end;
+    const RecordVisitor* visit;
 };
 
 constexpr int32_t TOO_LARGE = -1;
@@ -244,7 +276,7 @@ uint32_t functionType(RecordKind k) {
     const char* text = body.s + body.pos;
     switch (kind) {
     case RecordKind::Literal: return shapedAtoms(charList(length, text), rank, shape, atoms);
-    case RecordKind::Numeric: return shapedAtoms(parseNumber(length, text), rank, shape, atoms);
+    case RecordKind::Numeric: return shapedAtoms(parseNumber(length, text, NumberSpelling::Record), rank, shape, atoms);
     case RecordKind::Boxed: return nestedRecords(body, rank, shape, atoms);
     default: break;
     }
@@ -257,11 +289,12 @@ uint32_t functionType(RecordKind k) {
 }
 
 Value readRecord(Reader& r, bool nested) {
+    int32_t start = r.pos;
     if (r.pos < r.end && (r.s[r.pos] == '_' || r.s[r.pos] == '-')) return fail(E_DOMAIN);
     int32_t length;
     if (!readCount(r, length)) return fail(E_DOMAIN);
     if (length < 6 || length == TOO_LARGE || length > r.end - r.pos) return fail(E_LENGTH);
-    Reader record{r.s, r.pos, r.pos + length};
+    Reader record{r.s, r.pos, r.pos + length, r.visit};
     r.pos += length;
     RecordKind kind;
     if (!readKind(record, kind)) return nullptr;
@@ -271,7 +304,7 @@ Value readRecord(Reader& r, bool nested) {
     if (!readName(record, name) || !readShape(record, rank, shape)) return nullptr;
     Value v = recordBody(record, kind, rank, shape);
     if (!v) return nullptr;
-    if (name && !assignName(name, v, session.globalTable)) return nullptr;
+    if (!(*r.visit)(ParsedRecord{name, v, start, r.pos - start, nested})) return nullptr;
     return v;
 }
 
@@ -293,11 +326,11 @@ Value textRecord(Value name, Value v) {
     return charList(int32_t(out.size()), out.data());
 }
 
-Value parseRecords(Value t) {
+Value visitRecords(Value t, const RecordVisitor& visit) {
     if (!t) return nullptr;
     if (t->type != T_CHAR) return fail(E_DOMAIN);
     TempScope scope;
-    Reader r{charsOf(t), 0, t->count};
+    Reader r{charsOf(t), 0, t->count, &visit};
     Value result = constants.emptyList;
     auto skipBlanks = [&r] {
         while (r.pos < r.end && r.s[r.pos] == ' ') ++r.pos;
@@ -305,4 +338,10 @@ Value parseRecords(Value t) {
     for (skipBlanks(); r.pos < r.end; skipBlanks())
         if (!(result = readRecord(r, false))) return scope.keep(nullptr);
     return scope.keep(result);
+}
+
+Value parseRecords(Value t) {
+    return visitRecords(t, [](const ParsedRecord& record) {
+        return !record.name || assignName(record.name, record.value, session.globalTable) != nullptr;
+    });
 }

@@ -39,7 +39,7 @@ bool isDigit(char c) { return c >= '0' && c <= '9'; }
 [[nodiscard]] bool fitsInBlock(const Strip& s) {
     int64_t width = 0;
     for (const Table& t : s) width += t.width;
-    if (s.empty() || int64_t(s[0].height()) * width <= MAX_BLOCK_BYTES) return true;
+    if (s.empty() || int64_t(s[0].height()) * width <= session.maxValueBytes) return true;
     signalError(E_LIMIT);
     return false;
 }
@@ -79,6 +79,9 @@ bool TreeBuilder::nounLeaf(Value v, Strip& out) const {
     Value t = formatTable(v);
     if (!t) return false;
     int32_t rows = shapeData(t)[0], cols = shapeData(t)[1];
+    // The leaf is part of the drawing: one too large for a block is refused before its rows
+    // are built (an empty table may have more rows than host memory could hold).
+    if (int64_t(rows) * (2 + int64_t(cols)) > session.maxValueBytes) return signalError(E_LIMIT), false;
     Table leaf;
     leaf.width = 2 + cols;
     for (int32_t r = 0; r < rows; ++r) {

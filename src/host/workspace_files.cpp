@@ -14,6 +14,7 @@
 #include "host/representations.h"
 #include "core/errors.h"
 #include "core/state.h"
+#include "session/console.h"
 #include "words/spelling.h"
 #include "words/symbols.h"
 
@@ -31,8 +32,18 @@ constexpr uint8_t ID_WORDS = 0x9f;    // ;:
     return readFileBlock(ws.file, position, n);
 }
 
-[[nodiscard]] Value readRecords(WorkspaceFile& ws, int64_t position, int64_t n) {
-    return parseRecords(readWithin(ws, position, n));
+// The one unnamed record (header, names or directory) that n bytes at a position must hold:
+// anything else there, or a name anywhere in it, is "domain error". Nothing is assigned.
+[[nodiscard]] Value readUnnamedRecord(WorkspaceFile& ws, int64_t position, int64_t n) {
+    int32_t records = 0;
+    Value v = visitRecords(readWithin(ws, position, n), [&records](const ParsedRecord& record) {
+        if (!record.nested) ++records;
+        if (!record.name) return true;
+        signalError(E_DOMAIN);
+        return false;
+    });
+    if (v && records != 1) return fail(E_DOMAIN);
+    return v;
 }
 
 [[nodiscard]] bool checkSignature(WorkspaceFile& ws) {
@@ -44,27 +55,55 @@ constexpr uint8_t ID_WORDS = 0x9f;    // ;:
     return true;
 }
 
+// The names are the words of a literal list, each a valid name, none twice.
 [[nodiscard]] bool readNames(WorkspaceFile& ws) {
-    Value text = readRecords(ws, ws.header[0], ws.header[1]);
+    Value text = readUnnamedRecord(ws, ws.header[0], ws.header[1]);
+    if (!text) return false;
+    if (text->type != T_CHAR || text->rank > 1) return signalError(E_DOMAIN), false;
     Value words = applyMonad(text, primitiveValue(ID_WORDS));
     if (!words) return false;
     for (int32_t i = 0; i < words->count; ++i) {
         Value w = boxesOf(words)[i];
+        if (w->type != T_CHAR || !isValidName(w->count, charsOf(w))) return signalError(E_DOMAIN), false;
         ws.names.emplace_back(charsOf(w), size_t(w->count));
     }
+    std::vector<std::string> sorted = ws.names;
+    std::sort(sorted.begin(), sorted.end());
+    if (std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end()) return signalError(E_DOMAIN), false;
     return true;
 }
 
 // The directory is read from the end of the names record, where it always lies.
 [[nodiscard]] bool readDirectory(WorkspaceFile& ws) {
-    Value parsed = readRecords(ws, int64_t(ws.header[0]) + ws.header[1], ws.header[3]);
+    Value parsed = readUnnamedRecord(ws, int64_t(ws.header[0]) + ws.header[1], ws.header[3]);
     return parsed && directoryRows(parsed, int32_t(ws.names.size()), ws.directory);
+}
+
+// The names record follows the header and the value records, and the directory follows it.
+[[nodiscard]] bool headerInPlace(const WorkspaceFile& ws) {
+    const int32_t* h = ws.header;
+    if (h[0] >= WORKSPACE_FIRST_RECORD && int64_t(h[0]) + h[1] == h[2]) return true;
+    signalError(E_DOMAIN);
+    return false;
 }
 
 [[nodiscard]] bool readContents(WorkspaceFile& ws) {
     if (!fileLength(ws.file, ws.size) || !checkSignature(ws)) return false;
-    Value header = readRecords(ws, WORKSPACE_SIGNATURE_LENGTH, WORKSPACE_HEADER_LENGTH);
-    return header && headerNumbers(header, ws.header) && readNames(ws) && readDirectory(ws);
+    Value header = readUnnamedRecord(ws, WORKSPACE_SIGNATURE_LENGTH, WORKSPACE_HEADER_LENGTH);
+    return header && headerNumbers(header, ws.header) && headerInPlace(ws) && readNames(ws) && readDirectory(ws);
+}
+
+// Before a file is changed: every row lies between the header and the names record, in
+// increasing order of position, no two overlapping. A save relies on the rows to know where
+// the records end, so one that points elsewhere would write where no record is.
+[[nodiscard]] bool rowsInPlace(const WorkspaceFile& ws) {
+    int64_t end = WORKSPACE_FIRST_RECORD;
+    for (const DirectoryRow& row : ws.directory) {
+        if (row.position < end || row.length <= 0 || int64_t(row.position) + row.length > ws.header[0])
+            return signalError(E_DOMAIN), false;
+        end = int64_t(row.position) + row.length;
+    }
+    return true;
 }
 
 // ---- Writing the file ----
@@ -72,7 +111,7 @@ constexpr uint8_t ID_WORDS = 0x9f;    // ;:
 [[nodiscard]] bool writeText(WorkspaceFile& ws, Value text) {
     if (!text) return false;
     if (ws.position > INT32_MAX - int64_t(text->count)) return signalError(E_LIMIT), false;
-    if (!writeFileBlock(ws.file, ws.position, text->count, charsOf(text))) return false;
+    if (!writeFileBlock(ws.output(), ws.position, text->count, charsOf(text))) return false;
     ws.position += text->count;
     return true;
 }
@@ -223,7 +262,7 @@ int32_t classOfType(int32_t type) {
     char start[WORKSPACE_FIRST_RECORD];
     std::memcpy(start, WORKSPACE_SIGNATURE, WORKSPACE_SIGNATURE_LENGTH);
     std::memset(start + WORKSPACE_SIGNATURE_LENGTH, ' ', WORKSPACE_HEADER_LENGTH);
-    if (!writeFileBlock(ws.file, 0, WORKSPACE_FIRST_RECORD, start)) return false;
+    if (!writeFileBlock(ws.output(), 0, WORKSPACE_FIRST_RECORD, start)) return false;
     ws.position = WORKSPACE_FIRST_RECORD;
     Value table = session.globalTable;
     for (int32_t i = 0; i < table->count; ++i) {
@@ -378,18 +417,22 @@ template <Value (*run)(Value x, Value y)>
 // ---- The context ----
 
 bool WorkspaceFile::close() {
+    bool ok = !output() || replacement.commit();
     FILE* f = file;
     file = nullptr;
-    return closeFile(f);
+    return (!f || closeFile(f)) && ok;
 }
 
 bool openWorkspaceFile(Value y, WorkspaceMode mode, WorkspaceFile& ws) {
     std::string name;
     if (!fileNameOf(y, name)) return false;
-    const char* hostMode = mode == WorkspaceMode::Reading ? "rb" : mode == WorkspaceMode::Updating ? "r+b" : "wb";
-    ws.file = openFile(name, hostMode);
-    if (!ws.file) return false;
-    return mode == WorkspaceMode::Writing || readContents(ws);
+    if (mode == WorkspaceMode::Writing) {
+        flushOutput();
+        return ws.replacement.begin(name, nullptr);
+    }
+    ws.file = openFile(name, mode == WorkspaceMode::Reading ? "rb" : "r+b");
+    if (!ws.file || !readContents(ws)) return false;
+    return mode == WorkspaceMode::Reading || (rowsInPlace(ws) && ws.replacement.begin(name, ws.file));
 }
 
 bool finishWorkspaceFile(WorkspaceFile& ws) {
@@ -403,13 +446,29 @@ bool finishWorkspaceFile(WorkspaceFile& ws) {
     Value trailer = charListFromC(WORKSPACE_TRAILER);
     if (!writeText(ws, trailer)) return false;
     Value header = headerText(textRecord(nullptr, headerValue(numbers)));
-    return header && writeFileBlock(ws.file, WORKSPACE_SIGNATURE_LENGTH, header->count, charsOf(header));
+    return header && writeFileBlock(ws.output(), WORKSPACE_SIGNATURE_LENGTH, header->count, charsOf(header));
 }
 
 bool loadRows(WorkspaceFile& ws, std::vector<DirectoryRow> rows) {
+    // Whether a record read at a position is the one a row of the file gives there, by its
+    // place, its length and its name: the only records a load assigns.
+    auto isRowRecord = [&ws](int64_t position, const ParsedRecord& record) {
+        if (record.nested || !record.name) return false;
+        std::string text = keyText(record.name);
+        for (size_t i = 0; i < ws.directory.size(); ++i) {
+            const DirectoryRow& row = ws.directory[i];
+            if (row.position == position && row.length == record.length && ws.names[i] == text) return true;
+        }
+        return false;
+    };
     for (const BlockRead& block : planBlockReads(std::move(rows))) {
         int32_t mark = tempMark();
-        bool ok = readRecords(ws, block.position, block.length) != nullptr;
+        Value text = readWithin(ws, block.position, block.length);
+        bool ok = text && visitRecords(text, [&](const ParsedRecord& record) {
+            if (record.nested && !record.name) return true;
+            if (!isRowRecord(block.position + record.start, record)) return signalError(E_DOMAIN), false;
+            return assignName(record.name, record.value, session.globalTable) != nullptr;
+        }) != nullptr;
         releaseTo(mark);
         if (!ok) return false;
     }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 #include "arrays/array.h"
+#include "host/replacement_file.h"
 
 inline constexpr char WORKSPACE_SIGNATURE[] = "9pwsis 0 09n- 0 1   ";
 inline constexpr char WORKSPACE_TRAILER[] = "8pend 0 0";
@@ -27,13 +28,16 @@ struct DirectoryRow {
 
 enum class WorkspaceMode { Reading, Updating, Writing };
 
-// An open workspace file for the duration of one service call. Closed on destruction unless
-// closed explicitly.
+// An open workspace file for the duration of one service call. Services that change the file
+// write a complete new file beside it (a copy of the old one when updating) and rename it over
+// the old one when they close: a change either happens whole or not at all. Closed (and a new
+// file not yet committed abandoned) on destruction unless closed explicitly.
 struct WorkspaceFile {
-    FILE* file = nullptr;
-    int64_t size = 0;                          // length of the file when it was opened
+    FILE* file = nullptr;                       // the file as it was, for reading
+    ReplacementFile replacement;                // the new file, when the service changes it
+    int64_t size = 0;                           // length of the file when it was opened
     int64_t position = WORKSPACE_FIRST_RECORD;  // where the next record is written
-    std::vector<std::string> names;            // in the order of the directory's rows
+    std::vector<std::string> names;             // in the order of the directory's rows
     std::vector<DirectoryRow> directory;
     int32_t header[4] = {};  // names_pos, names_len, dir_pos, dir_len as read
 
@@ -43,17 +47,21 @@ struct WorkspaceFile {
     ~WorkspaceFile() {
         if (file) std::fclose(file);
     }
-    // False after "interface error" when buffered output could not be written.
+    // Commits the new file, if any, and closes the old; false after "interface error".
     [[nodiscard]] bool close();
+    FILE* output() const { return replacement.file(); }
 };
 
 // Opens the file named by the boxed y. Reading and updating check the signature and read the
-// header, the names and the directory; writing empties the file and reads nothing.
+// header, the names and the directory, without assigning anything; updating also checks that
+// every directory row lies, in order and without overlap, between the header and the names
+// record. Updating and writing start the new file (writing an empty one, reading nothing).
 [[nodiscard]] bool openWorkspaceFile(Value y, WorkspaceMode mode, WorkspaceFile& ws);
 // Writes the names record, the directory and the trailer at the current position, then the
 // header at byte 20.
 [[nodiscard]] bool finishWorkspaceFile(WorkspaceFile& ws);
-// Reads and parses the records of the given rows, assigning each named value globally.
+// Reads and parses the records of the given rows, assigning each named value globally. Each row
+// must hold exactly one record, of the row's name ("domain error" otherwise).
 [[nodiscard]] bool loadRows(WorkspaceFile& ws, std::vector<DirectoryRow> rows);
 
 // ---- Parts of the above that work on plain values ----

@@ -87,11 +87,14 @@ inline auto callElement(Op& op, Flag& flag, T... atoms) {
     else return op(atoms...);
 }
 
+// Whether the processor has the four-lane registers (AVX2), asked once.
+bool haveAvx2();
+
 // z[k] = op(x atom, y atom) over the agreed arguments, in the compute type C; returns the
 // operation's flag.
 template <class C, class R, class A, class B, class Op>
-inline bool dyadKernel(R* __restrict z, const A* __restrict x, const B* __restrict y, const Agreement& g,
-                       Op& op) {
+[[gnu::always_inline]] inline bool dyadKernelBody(R* __restrict z, const A* __restrict x, const B* __restrict y,
+                                                  const Agreement& g, Op& op) {
     const size_t ns = size_t(g.shortCount), rep = size_t(g.repeat);
     Flag flag = 0;
     if (ns == 0 || rep == 0) return false;
@@ -122,6 +125,20 @@ inline bool dyadKernel(R* __restrict z, const A* __restrict x, const B* __restri
         flag |= rowFlag;
     }
     return flag != 0;
+}
+
+// The same loops compiled for four-lane registers: the same operations in the same order (no
+// fused multiply-add), so the same results, at up to twice the speed on long arguments.
+template <class C, class R, class A, class B, class Op>
+[[gnu::target("avx2")]] bool dyadKernelWide(R* __restrict z, const A* __restrict x, const B* __restrict y,
+                                            const Agreement& g, Op& op) {
+    return dyadKernelBody<C>(z, x, y, g, op);
+}
+
+template <class C, class R, class A, class B, class Op>
+inline bool dyadKernel(R* __restrict z, const A* __restrict x, const B* __restrict y, const Agreement& g,
+                       Op& op) {
+    return haveAvx2() ? dyadKernelWide<C>(z, x, y, g, op) : dyadKernelBody<C>(z, x, y, g, op);
 }
 
 // True when pred(x atom, y atom) holds for some pair; stops at the first.

@@ -94,6 +94,8 @@ Value sumItems(Value y) {
         if (z) copyElements(y->type, k, dataOf(z), dataOf(y));
         return z;
     }
+    // Items without atoms: nothing to add, however many there are; the type the sums would have.
+    if (k == 0) return itemOfShape(y->type == T_FLOAT || y->type == T_COMPLEX ? y->type : T_INT, y);
     switch (y->type) {
     case T_FLOAT: return sumInPlace<double>(y, n, k);
     case T_COMPLEX: return sumInPlace<Complex>(y, n, k);

@@ -2,6 +2,7 @@
 // name of its value (null for a flag), its line of help, and a handler that checks the value
 // and records it in the CommandLine (returning what was wrong, or null).
 #include "session/command_line.h"
+#include <cstdlib>
 #include <cstring>
 #include "session/version.h"
 
@@ -27,10 +28,22 @@ const char* selectVersion(const char*, CommandLine& options) {
     return nullptr;
 }
 
+// Decimal digits only, from the specified 65520 up to the 32-bit ceiling of logical sizes.
+const char* setMaxValueBytes(const char* value, CommandLine& options) {
+    const char* problem = "needs an integer from 65520 to 2147483647";
+    size_t length = std::strlen(value);
+    if (length == 0 || length > 10 || std::strspn(value, "0123456789") != length) return problem;
+    long long n = std::strtoll(value, nullptr, 10);
+    if (n < MAX_BLOCK_BYTES || n > MAX_VALUE_BYTES_CEILING) return problem;
+    options.maxValueBytes = int32_t(n);
+    return nullptr;
+}
+
 // clang-format off
 const OptionRow kOptions[] = {
     {"--help",    'h', nullptr, "show this help and exit",        selectHelp},
     {"--version", 'V', nullptr, "show the version line and exit", selectVersion},
+    {"--max-value-bytes", 0, "N", "largest value in bytes, 65520 (default) to 2147483647", setMaxValueBytes},
 };
 // clang-format on
 
@@ -108,7 +121,7 @@ void writeHelp(FILE* out) {
         std::string spelling = row.shortName ? std::string("-") + row.shortName + ", " : "    ";
         spelling += row.longName;
         if (row.valueName) spelling += std::string("=") + row.valueName;
-        std::fprintf(out, "  %-24s %s\n", spelling.c_str(), row.help);
+        std::fprintf(out, "  %-26s %s\n", spelling.c_str(), row.help);
     }
     std::fputs("\nExit status: 0 when the session or the script ends normally (also through 0!:55),\n"
                "1 when a line of FILE fails, 2 for a bad option or a FILE that cannot be read.\n",

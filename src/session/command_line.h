@@ -2,8 +2,10 @@
 // Options are spelled --name (or their one-letter form -x) and, when they take a value,
 // --name=VALUE; "--" ends the options, so a file whose name starts with "-" can still be run.
 #pragma once
+#include <cstdint>
 #include <cstdio>
 #include <string>
+#include "arrays/array.h"
 
 enum class ProgramMode { Session, Script, Help, Version, UsageError };
 
@@ -15,6 +17,7 @@ struct CommandLine {
     ProgramMode mode = ProgramMode::Session;
     std::string scriptPath;  // the FILE of `quarn FILE`
     std::string problem;     // what was wrong, when mode is UsageError
+    int32_t maxValueBytes = MAX_BLOCK_BYTES;  // --max-value-bytes=N, the session's largest value
 };
 
 [[nodiscard]] CommandLine parseCommandLine(int argc, const char* const* argv);

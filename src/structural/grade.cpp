@@ -134,10 +134,10 @@ Value grade(Value y, bool down) {
     TempScope scope;
     if (!(y = gradable(y))) return scope.keep(nullptr);
     if (identityGrade(y)) return scope.keep(itemIndices(y));
-    std::vector<int32_t> order;
-    gradeOrder(y, down, order);
-    Value z = allocList(T_INT, int32_t(order.size()));
-    if (z) std::memcpy(intsOf(z), order.data(), 4 * order.size());
+    // Graded straight into the result, with no list of the order beside it.
+    int32_t n = itemCount(y);
+    Value z = allocList(T_INT, n);
+    if (z) gradeAtoms(y, n, size_t(y->count / n), down, intsOf(z));
     return scope.keep(z);
 }
 

@@ -22,7 +22,7 @@ constexpr int64_t kLongestScratchPermutation = int64_t(1) << 22;
 
 // A result that holds a permutation of length n (its list or its cycles) must fit in a value.
 bool permutationLengthFits(int64_t n) {
-    if (n <= INT32_MAX && arrayBytes(T_INT, int32_t(n), 1) <= MAX_BLOCK_BYTES) return true;
+    if (n <= INT32_MAX && fitsValueLimit(arrayBytes(T_INT, int32_t(n), 1))) return true;
     signalError(E_LIMIT);
     return false;
 }

@@ -89,10 +89,15 @@ void byteTableSearch(const Items& x, const Items& y, int32_t* out) {
     for (int32_t c = 0; c < y.count; ++c) out[c] = table[ys[c]];
 }
 
+// With a lookahead, the slot of the item that many places on is fetched while an item is
+// inserted: worth it where a key is cheap and the table outgrows the caches.
 template <typename KeyOf>
-ChainTable buildChains(const Items& x, KeyOf keyOf) {
+ChainTable buildChains(const Items& x, KeyOf keyOf, int32_t lookahead = 0) {
     ChainTable table(x.count);
-    for (int32_t k = x.count - 1; k >= 0; --k) table.insertFront(keyOf(x.item(k)), k);
+    for (int32_t k = x.count - 1; k >= 0; --k) {
+        if (lookahead && k >= lookahead) table.prefetch(keyOf(x.item(k - lookahead)));
+        table.insertFront(keyOf(x.item(k)), k);
+    }
     return table;
 }
 
@@ -126,9 +131,14 @@ void wordSearch(const Items& x, const Items& y, int32_t* out) {
         std::memcpy(&w, p, sizeof w);
         return uint64_t(w);
     };
+    constexpr int32_t kLookahead = 16;  // items between fetching a slot and probing it
     FirstIndexTable table(x.count);
-    for (int32_t k = 0; k < x.count; ++k) table.insert(keyOf(x.item(k)), k);
+    for (int32_t k = 0; k < x.count; ++k) {
+        if (k + kLookahead < x.count) table.prefetch(keyOf(x.item(k + kLookahead)));
+        table.insert(keyOf(x.item(k)), k);
+    }
     for (int32_t c = 0; c < y.count; ++c) {
+        if (c + kLookahead < y.count) table.prefetch(keyOf(y.item(c + kLookahead)));
         int32_t k = table.find(keyOf(y.item(c)));
         out[c] = k < 0 ? x.count : k;
     }
@@ -175,22 +185,43 @@ bool complexItemsEqual(const Complex* a, const Complex* b, int32_t width) {
 // those two points (the tolerance interval is far narrower than a key's range), so the keys
 // k1, k2 and their neighbours, each taken only when its code is h1 or h2, hold every candidate
 // the codes would offer that can match; the smallest matching index wins.
+// The keys under which an item tolerantly equal to v may be found: those of v scaled by
+// 1 - tolerance and 1 + tolerance, and their neighbours (see the floating search below).
+struct TolerantKeys {
+    uint64_t keys[6];
+    explicit TolerantKeys(double v, double tolerance) {
+        constexpr uint64_t keyMask = (uint64_t(1) << 40) - 1;
+        uint64_t k1 = fuzzyKey(v * (1 - tolerance)), k2 = fuzzyKey(v * (1 + tolerance));
+        uint64_t all[6] = {k1, k2, (k1 - 1) & keyMask, (k1 + 1) & keyMask, (k2 - 1) & keyMask, (k2 + 1) & keyMask};
+        std::memcpy(keys, all, sizeof keys);
+    }
+    // Whether key i repeats an earlier one, and so needs no second look.
+    bool repeated(int i) const {
+        for (int j = 0; j < i; ++j)
+            if (keys[j] == keys[i]) return true;
+        return false;
+    }
+};
+
 void fuzzyFloatSearch(const Items& x, const Items& y, int32_t* out) {
+    constexpr int32_t kLookahead = 16;  // items between fetching a slot and probing it
     double tolerance = session.comparisonTolerance;
-    ChainTable table = buildChains(x, [](const char* p) { return fuzzyKey(*reinterpret_cast<const double*>(p)); });
-    constexpr uint64_t keyMask = (uint64_t(1) << 40) - 1;
+    ChainTable table =
+        buildChains(x, [](const char* p) { return fuzzyKey(*reinterpret_cast<const double*>(p)); }, kLookahead);
     for (int32_t c = 0; c < y.count; ++c) {
+        if (c + kLookahead < y.count) {
+            double ahead = *reinterpret_cast<const double*>(y.item(c + kLookahead));
+            table.prefetch(fuzzyKey(ahead * (1 - tolerance)));
+            table.prefetch(fuzzyKey(ahead * (1 + tolerance)));
+        }
         const double* cell = reinterpret_cast<const double*>(y.item(c));
-        uint64_t k1 = fuzzyKey(cell[0] * (1 - tolerance)), k2 = fuzzyKey(cell[0] * (1 + tolerance));
-        uint8_t h1 = fuzzyKeyCode(k1), h2 = fuzzyKeyCode(k2);
-        uint64_t keys[6] = {k1, k2, (k1 - 1) & keyMask, (k1 + 1) & keyMask, (k2 - 1) & keyMask, (k2 + 1) & keyMask};
+        TolerantKeys near(cell[0], tolerance);
+        uint8_t h1 = fuzzyKeyCode(near.keys[0]), h2 = fuzzyKeyCode(near.keys[1]);
         int32_t best = x.count;
         for (int i = 0; i < 6; ++i) {
-            bool seen = false;
-            for (int j = 0; j < i; ++j) seen = seen || keys[j] == keys[i];
-            uint8_t h = fuzzyKeyCode(keys[i]);
-            if (seen || (h != h1 && h != h2)) continue;
-            int32_t k = firstInChain(table, keys[i], [&](int32_t candidate) {
+            uint8_t h = fuzzyKeyCode(near.keys[i]);
+            if (near.repeated(i) || (h != h1 && h != h2)) continue;
+            int32_t k = firstInChain(table, near.keys[i], [&](int32_t candidate) {
                 return floatItemsEqual(reinterpret_cast<const double*>(x.item(candidate)), cell, x.width, tolerance);
             });
             if (k >= 0 && k < best) best = k;
@@ -220,24 +251,73 @@ void fuzzyComplexSearch(const Items& x, const Items& y, int32_t* out) {
     }
 }
 
+// The first atom of an item's first box as a real number, when that box holds a non-empty
+// boolean, integer or floating array.
+bool leadingReal(const Value* boxes, double& v) {
+    Value c = boxes[0];
+    if (c->count == 0) return false;
+    switch (c->type) {
+    case T_BOOL: v = bytesOf(c)[0]; return true;
+    case T_INT: v = intsOf(c)[0]; return true;
+    case T_FLOAT: v = floatsOf(c)[0]; return true;
+    default: return false;
+    }
+}
+
+// Whether an item's first box holds complex numbers, which match real ones whose values are
+// not near their real parts.
+bool anyLeadingComplex(const Items& items) {
+    for (int32_t k = 0; k < items.count; ++k) {
+        Value c = reinterpret_cast<const Value*>(items.item(k))[0];
+        if (c->type == T_COMPLEX && c->count != 0) return true;
+    }
+    return false;
+}
+
 // Boxed search: items are compared box by box with match, and keyed by a hash of the byte
-// stream their one-byte code is computed from (which equal-matching items share).
+// stream their one-byte code is computed from (which equal-matching items share). Numbers are
+// not in that stream; without more, a million boxed numbers would share one chain. So when no
+// first box holds complex numbers, the key also holds the 40-bit fuzzy key of the first atom
+// of the first box, and a cell is looked for under the tolerant keys of its own first atom:
+// every item that matches it has one of them, as in the floating search.
 void boxedSearch(const Items& x, const Items& y, int32_t* out) {
     std::vector<uint8_t> stream;
-    auto keyOf = [&](const char* p) {
+    auto streamKey = [&](const char* p) {
         boxedItemStream(reinterpret_cast<const Value*>(p), x.width, stream);
         return hashBytes(stream.data(), stream.size());
     };
+    bool numericKeys = !anyLeadingComplex(x) && !anyLeadingComplex(y);
+    auto withNumber = [](uint64_t key, uint64_t numberKey) { return key ^ (numberKey * 0x9E3779B97F4A7C15ull); };
+    auto keyOf = [&](const char* p) {
+        double v;
+        uint64_t key = streamKey(p);
+        return numericKeys && leadingReal(reinterpret_cast<const Value*>(p), v) ? withNumber(key, fuzzyKey(v)) : key;
+    };
     ChainTable table = buildChains(x, keyOf);
+    double tolerance = session.comparisonTolerance;
     for (int32_t c = 0; c < y.count; ++c) {
         const Value* cell = reinterpret_cast<const Value*>(y.item(c));
-        int32_t k = firstInChain(table, keyOf(y.item(c)), [&](int32_t i) {
+        auto matches = [&](int32_t i) {
             const Value* item = reinterpret_cast<const Value*>(x.item(i));
             for (int32_t j = 0; j < x.width; ++j)
                 if (!matchValues(item[j], cell[j])) return false;
             return true;
-        });
-        out[c] = k < 0 ? x.count : k;
+        };
+        double v;
+        int32_t best = x.count;
+        if (numericKeys && leadingReal(cell, v)) {
+            uint64_t key = streamKey(y.item(c));
+            TolerantKeys near(v, tolerance);
+            for (int i = 0; i < 6; ++i) {
+                if (near.repeated(i)) continue;
+                int32_t k = firstInChain(table, withNumber(key, near.keys[i]), matches);
+                if (k >= 0 && k < best) best = k;
+            }
+        } else {
+            int32_t k = firstInChain(table, keyOf(y.item(c)), matches);
+            if (k >= 0) best = k;
+        }
+        out[c] = best;
     }
 }
 

@@ -119,8 +119,7 @@ FirstIndexTable::FirstIndexTable(int32_t items) {
 ChainTable::ChainTable(int32_t items) {
     int bits = tableBits(items);
     size_t capacity = size_t(1) << bits;
-    keys_.assign(capacity, 0);
-    heads_.assign(capacity, -1);
+    slots_.assign(capacity, Slot{0, -1});
     next_.assign(size_t(items > 0 ? items : 0), -1);
     mask_ = uint32_t(capacity - 1);
     shift_ = 64 - bits;
@@ -128,8 +127,8 @@ ChainTable::ChainTable(int32_t items) {
 
 void ChainTable::insertFront(uint64_t key, int32_t index) {
     uint32_t s = slotOf(key);
-    while (heads_[s] >= 0 && keys_[s] != key) s = (s + 1) & mask_;
-    if (heads_[s] < 0) keys_[s] = key;
-    next_[size_t(index)] = heads_[s];
-    heads_[s] = index;
+    while (slots_[s].head >= 0 && slots_[s].key != key) s = (s + 1) & mask_;
+    if (slots_[s].head < 0) slots_[s].key = key;
+    next_[size_t(index)] = slots_[s].head;
+    slots_[s].head = index;
 }

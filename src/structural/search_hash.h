@@ -31,24 +31,31 @@ uint64_t hashBytes(const void* bytes, size_t n);
 
 // Open-addressing table from 64-bit keys to chains of item indices in ascending order.
 // Insert items from the last to the first; then head(key) is the smallest index with that key.
+// A slot holds its key beside its chain's head, so that a probe of a table larger than the
+// caches costs one miss, not two.
 class ChainTable {
 public:
     explicit ChainTable(int32_t items);
     void insertFront(uint64_t key, int32_t index);
     int32_t head(uint64_t key) const {
         for (uint32_t s = slotOf(key);; s = (s + 1) & mask_) {
-            if (heads_[s] < 0) return -1;
-            if (keys_[s] == key) return heads_[s];
+            if (slots_[s].head < 0) return -1;
+            if (slots_[s].key == key) return slots_[s].head;
         }
     }
     int32_t next(int32_t index) const { return next_[size_t(index)]; }
+    // Starts fetching the slot where a probe for key begins, for a loop that will look it up soon.
+    void prefetch(uint64_t key) const { __builtin_prefetch(&slots_[slotOf(key)]); }
 
 private:
+    struct Slot {
+        uint64_t key;
+        int32_t head;
+    };
     uint32_t slotOf(uint64_t key) const {
         return uint32_t((key * 0x9E3779B97F4A7C15ull) >> shift_) & mask_;
     }
-    std::vector<uint64_t> keys_;
-    std::vector<int32_t> heads_;
+    std::vector<Slot> slots_;
     std::vector<int32_t> next_;
     uint32_t mask_ = 0;
     int shift_ = 0;
@@ -72,6 +79,7 @@ public:
             if (slots_[s].key == key) return slots_[s].index;
         }
     }
+    void prefetch(uint64_t key) const { __builtin_prefetch(&slots_[slotOf(key)]); }
 
 private:
     struct Slot {

@@ -132,7 +132,7 @@ struct AxisSelection {
         return allocArray(y->type, 0, rank + cellRank, shape);
     }
     if (cellAtoms < 0 || combinations * cellAtoms > INT32_MAX ||
-        arrayBytes(y->type, int32_t(combinations * cellAtoms), 0) > MAX_BLOCK_BYTES)
+        !fitsValueLimit(arrayBytes(y->type, int32_t(combinations * cellAtoms), 0)))
         return fail(E_LIMIT);
     // Every list is now no longer than the result. Ravel positions of every combination
     // (odometer, last axis fastest), by mixed radix over axes whose product fits, as cells have atoms.

@@ -44,17 +44,20 @@ bool readDecimal(const char*& p, double& value) {
     return true;
 }
 
-bool readSpecial(const char*& p, double& value) {
+// A special value ends at a blank or the end; in a record it may also end at the `j` of a
+// complex number (`_j3`, `3j__`), the form in which records write non-finite parts.
+bool readSpecial(const char*& p, double& value, bool inRecord) {
+    auto atEnd = [inRecord](const char* q) { return atBreak(q) || (inRecord && *q == 'j'); };
     const char* q = p;
     while (*q == ' ') ++q;
     if (*q != '-') return false;
     ++q;
-    if (atBreak(q)) {
+    if (atEnd(q)) {
         value = session.infinity;
     } else if (*q == '-' || *q == '.') {
         value = *q == '-' ? -session.infinity : session.indeterminate;
         ++q;
-        if (!atBreak(q)) return false;
+        if (!atEnd(q)) return false;
     } else {
         return false;
     }
@@ -99,7 +102,8 @@ Value storeNumbers(const std::vector<Complex>& values) {
 
 // The numbers are read into host memory and only the final, smallest-type result becomes a
 // value, so a constant whose result fits is never refused for the size of its floating form.
-Value parseNumber(int32_t length, const char* chars) {
+Value parseNumber(int32_t length, const char* chars, NumberSpelling spelling) {
+    bool inRecord = spelling == NumberSpelling::Record;
     std::string text(chars, size_t(length));
     bool complex = false;
     size_t tokens = 0;
@@ -114,11 +118,11 @@ Value parseNumber(int32_t length, const char* chars) {
     const char* p = text.c_str();
     for (size_t k = 0; k < tokens; ++k) {
         double re;
-        if (!readDecimal(p, re) && !readSpecial(p, re)) return fail(E_ILL_NUMBER);
+        if (!readDecimal(p, re) && !readSpecial(p, re, inRecord)) return fail(E_ILL_NUMBER);
         double im = 0;
         if (complex && *p == 'j') {
             ++p;
-            if (!readDecimal(p, im)) return fail(E_ILL_NUMBER);
+            if (!readDecimal(p, im) && !(inRecord && readSpecial(p, im, inRecord))) return fail(E_ILL_NUMBER);
         }
         // Every number must end at a blank or the end: "1x", "5_" and "1_2" are ill-formed.
         if (!atBreak(p)) return fail(E_ILL_NUMBER);

@@ -195,8 +195,10 @@ Value selfDyad(Value x, Value y, Value) {
 namespace {
 
 // Executes a text as a sentence; an empty sentence gives the empty list, a function is an error.
+// A text that executes itself nests as deep as other recursion, no deeper.
 Value executeText(Value y) {
-    if (!requireText(y)) return nullptr;
+    RecursionLevel level;
+    if (!level.entered() || !requireText(y)) return nullptr;
     Value queue = formWords(y);
     if (!queue) return nullptr;
     Value z = parseSentence(queue);

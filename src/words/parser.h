@@ -9,3 +9,17 @@ constexpr int32_t MAX_RECURSION_DEPTH = 511;
 // Raises the recursion depth for one more nested application; false (with "limit error") at the limit.
 [[nodiscard]] bool enterRecursion();
 void leaveRecursion();
+
+// One level of recursion for the lifetime of the object, when the limit allows it (`entered`).
+class RecursionLevel {
+public:
+    RecursionLevel() : entered_(enterRecursion()) {}
+    RecursionLevel(const RecursionLevel&) = delete;
+    RecursionLevel& operator=(const RecursionLevel&) = delete;
+    ~RecursionLevel() {
+        if (entered_) leaveRecursion();
+    }
+    bool entered() const { return entered_; }
+private:
+    bool entered_;
+};

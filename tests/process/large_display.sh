@@ -26,6 +26,13 @@ printf "x =. %% 1 + i. 8000\n<x\n" | "$quarn" > out.txt
 } > expected.txt
 check "a boxed picture larger than a block is displayed" expected.txt out.txt
 
+# Many boxes sharing one value: drawn from that value's one picture, 64 million characters a row.
+printf "a =: 1600 \$ < 40000 \$ 'y'\na\n" | "$quarn" | wc -lc > out.txt
+row=$((1 + 1600 * 40001 + 1))
+printf '%s %s\n' 5 $((11 + 6 + 3 * row + 3)) > expected.txt
+tr -s ' ' < out.txt | sed 's/^ //' > counted.txt
+check "many boxes sharing one value" expected.txt counted.txt
+
 # 2^31-1 rows of no characters: every one written, and quickly.
 echo '2147483647 0 $ 0' | "$quarn" | wc -lc > out.txt
 printf '%s %s\n' $((2147483647 + 2)) $((2147483647 + 17)) > expected.txt

@@ -57,6 +57,7 @@ TEST_F(HostServicesOff, EveryServiceThatReachesOutsideIsAnInterfaceError) {
         "2!:2 <'made'",              "(<'a') 2!:2 <'made'",         "2!:4 <'present.ws'",
         "(<'a') 2!:4 <'present.ws'", "2!:5 <'present.ws'",          "(<'a') 2!:5 <'present.ws'",
         "(<'a') 2!:55 <'present.ws'", "6!:3 (5)",                    "'abc' write <'made'",
+        "9!:3 (1000000)",
     };
     // A service derived while the services are off stays refused under any name.
     ASSERT_NE(executeLine("write =: 1!:2"), nullptr);
@@ -76,7 +77,7 @@ TEST_F(HostServicesOff, AbsentValencesAndTheSessionsOwnServicesAreUnchanged) {
     EXPECT_EQ(executeLine("1!:0 (0)"), nullptr);
     EXPECT_EQ(session.errorCode, E_NONCE);
     const char* const served[] = {"3!:0 (1 2)", "7!:0 ''", "7!:2 '1 + 2'", "6!:2 '1'", "9!:0 ''", "4!:1 (3)",
-                                  "5!:1 <'sum'"};
+                                  "5!:1 <'sum'", "9!:2 ''"};
     ASSERT_NE(executeLine("sum =: +/"), nullptr);
     for (const char* sentence : served) {
         EXPECT_NE(executeLine(sentence), nullptr) << sentence;

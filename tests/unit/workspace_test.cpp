@@ -4,6 +4,7 @@
 #include "arrays/workspace.h"
 #include "core/errors.h"
 #include "core/state.h"
+#include "host/foreign_services.h"
 #include "words/symbols.h"
 
 TEST(ArrayBytes, FollowsTheLogicalLayout) {
@@ -124,17 +125,56 @@ TEST(ReferenceCounts, PermanentConstantsAreNeverFreed) {
     retain(constants.one);
 }
 
-TEST(Counters, TotalAllocatedStopsAtTheLargestCountInsteadOfWrapping) {
-    int32_t saved = counters.bytesAllocatedTotal;
+// Restores the session's largest-value setting when a test that raised it ends.
+class RaisedValueLimit {
+public:
+    explicit RaisedValueLimit(int32_t bytes) : saved_(session.maxValueBytes) { session.maxValueBytes = bytes; }
+    ~RaisedValueLimit() { session.maxValueBytes = saved_; }
+private:
+    int32_t saved_;
+};
+
+TEST(Allocation, TheLargestValueSettingMovesTheLimit) {
     int32_t mark = tempMark();
-    // Growth of the total follows the growth of the bytes in use (a new stack block included).
-    counters.bytesAllocatedTotal = INT32_MAX - 30;
-    int32_t inUse = counters.bytesInUse;
-    ASSERT_NE(allocScalar(T_INT), nullptr);
-    int64_t grown = int64_t(INT32_MAX) - 30 + (counters.bytesInUse - inUse);
-    EXPECT_EQ(counters.bytesAllocatedTotal, grown > INT32_MAX ? INT32_MAX : grown);
-    for (int i = 0; i < 3; ++i) ASSERT_NE(allocScalar(T_INT), nullptr);
-    EXPECT_EQ(counters.bytesAllocatedTotal, INT32_MAX);
+    RaisedValueLimit raised(65524);
+    EXPECT_NE(allocList(T_INT, 16376), nullptr);  // 65524 bytes
+    EXPECT_EQ(allocList(T_INT, 16377), nullptr);
+    EXPECT_EQ(session.errorCode, E_LIMIT);
+    clearError();
+    session.maxValueBytes = MAX_VALUE_BYTES_CEILING;
+    EXPECT_NE(allocList(T_CHAR, 100000), nullptr);
+    // At the ceiling a size beyond 32 bits is still refused, never wrapped.
+    EXPECT_EQ(allocList(T_FLOAT, 1 << 28), nullptr);
+    EXPECT_EQ(session.errorCode, E_LIMIT);
+    clearError();
     releaseTo(mark);
-    counters.bytesAllocatedTotal = saved;
+}
+
+// Three values of about a gigabyte each: the sums of their sizes pass 2^31, and the statistics
+// services answer them exactly (as floating numbers, being beyond 32 bits). The character lists
+// are never written beyond their last byte, so the host maps little of them.
+TEST(Counters, SumsOfBlockSizesPassTwoToThe31) {
+    RaisedValueLimit raised(MAX_VALUE_BYTES_CEILING);
+    int32_t mark = tempMark();
+    int64_t inUse = counters.bytesInUse, total = counters.bytesAllocatedTotal;
+    constexpr int32_t kCount = 1000000000;
+    int64_t stackBlocks = 0;
+    for (int i = 0; i < 3; ++i) {
+        int64_t before = counters.bytesInUse;
+        ASSERT_NE(allocList(T_CHAR, kCount), nullptr);
+        stackBlocks += counters.bytesInUse - before - arrayBytes(T_CHAR, kCount, 1);
+    }
+    int64_t expected = inUse + stackBlocks + 3 * int64_t(arrayBytes(T_CHAR, kCount, 1));
+    EXPECT_EQ(counters.bytesInUse, expected);
+    EXPECT_EQ(counters.bytesAllocatedTotal, total + (expected - inUse));
+    Value reported = workspaceInUse(constants.emptyList, nullptr);
+    ASSERT_NE(reported, nullptr);
+    ASSERT_EQ(reported->type, T_FLOAT);
+    EXPECT_EQ(floatsOf(reported)[0], double(expected));
+    releaseTo(mark);
+    EXPECT_EQ(counters.bytesInUse, inUse);
+    Value small = workspaceInUse(constants.emptyList, nullptr);
+    ASSERT_NE(small, nullptr);
+    EXPECT_EQ(small->type, T_INT);
+    releaseTo(mark);
 }

@@ -1,0 +1,54 @@
+// The host-memory budget: three quarters of the physical memory, or of the control group's
+// limit when that is lower, taken once at the first request.
+#include "arrays/host_memory.h"
+#include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
+
+namespace {
+
+size_t budget = 0;
+size_t taken = 0;
+
+size_t physicalMemory() {
+    long pages = sysconf(_SC_PHYS_PAGES), pageSize = sysconf(_SC_PAGESIZE);
+    return pages > 0 && pageSize > 0 ? size_t(pages) * size_t(pageSize) : size_t(1) << 32;
+}
+
+// The memory limit of the control group (version 2), or 0 when there is none.
+size_t groupLimit() {
+    FILE* f = std::fopen("/sys/fs/cgroup/memory.max", "r");
+    if (!f) return 0;
+    unsigned long long limit = 0;
+    bool numeric = std::fscanf(f, "%llu", &limit) == 1;
+    std::fclose(f);
+    return numeric ? size_t(limit) : 0;
+}
+
+size_t computeBudget() {
+    size_t memory = physicalMemory(), group = groupLimit();
+    if (group && group < memory) memory = group;
+    return memory / 4 * 3;
+}
+
+}  // namespace
+
+size_t hostBudgetBytes() {
+    if (!budget) budget = computeBudget();
+    return budget;
+}
+
+size_t hostBytesTaken() { return taken; }
+
+void* hostAllocate(size_t bytes) {
+    if (bytes > hostBudgetBytes() - taken) return nullptr;
+    void* memory = std::malloc(bytes);
+    if (memory) taken += bytes;
+    return memory;
+}
+
+void hostFree(void* memory, size_t bytes) {
+    if (!memory) return;
+    std::free(memory);
+    taken -= bytes;
+}

@@ -1,0 +1,12 @@
+// Host memory for workspace blocks and for the scratch space of verbs, held to a budget below
+// the memory the machine (or the control group the process runs in) has. A request beyond the
+// budget, or one the host refuses, gives null, which callers report as "ws full": a sentence that
+// asks for too much fails instead of the host killing the process for it.
+#pragma once
+#include <cstddef>
+
+[[nodiscard]] void* hostAllocate(size_t bytes);
+void hostFree(void* memory, size_t bytes);
+// The budget and what is taken of it now, in bytes.
+size_t hostBudgetBytes();
+size_t hostBytesTaken();
