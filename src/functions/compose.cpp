@@ -67,20 +67,22 @@ Value bondRightMonad(Value y, Value self) { return dyadOf(body(self).f, y, body(
 
 // u&.v: the inverse of v (after fixing v) is found when the verb is applied; the work is then
 // vi@(u&v), whose ranks are those of the under verb.
-Value underVerb(Value self) {
-    Value vi = inverseOf(fixFunction(body(self).g));
+Value underVerb(Value self, const FixedForApplication& v) {
+    Value vi = inverseOf(v.value());
     if (!vi) return nullptr;
     return atop(vi, compose(body(self).f, body(self).g));
 }
 
 Value underMonad(Value y, Value self) {
     TempScope scope;
-    return scope.keep(applyMonad(y, underVerb(self)));
+    FixedForApplication v(body(self).g);
+    return scope.keep(applyMonad(y, underVerb(self, v)));
 }
 
 Value underDyad(Value x, Value y, Value self) {
     TempScope scope;
-    return scope.keep(applyDyad(x, y, underVerb(self)));
+    FixedForApplication v(body(self).g);
+    return scope.keep(applyDyad(x, y, underVerb(self, v)));
 }
 
 Value obverseMonad(Value y, Value self) {

@@ -106,8 +106,8 @@ Value insertMonad(Value y, Value self) {
     const Value* verbs = boxesOf(functions);
     int32_t k = functions->count, n = itemCount(y);
     if (n == 0) {
-        Value identity = identityOf(fixFunction(verbs[0]));
-        return scope.keep(applyMonad(y, identity));
+        FixedForApplication fixed(verbs[0]);
+        return scope.keep(applyMonad(y, identityOf(fixed.value())));
     }
     if (k == 1 && n == 1) return scope.keep(itemOf(y, 0));
     int32_t last = std::max(k, n - 1);

@@ -37,7 +37,10 @@ Value insertMonad(Value y, Value self) {
     TempScope scope;
     Value u = body(self).f;
     int32_t n = itemCount(y);
-    if (n == 0) return scope.keep(applyMonad(y, identityOf(fixFunction(u))));
+    if (n == 0) {
+        FixedForApplication fixed(u);
+        return scope.keep(applyMonad(y, identityOf(fixed.value())));
+    }
     if (y->rank == 0) return copyArray(y);
     if (n > 1 && idOf(u) == pid::PLUS) return scope.keep(sumItems(y));
     Value acc = itemArray(y);
@@ -168,6 +171,7 @@ Value truthTable(Value m) {
 // f. : the name stack of the references being fixed, so that recursion stays a reference.
 struct FixNames {
     std::vector<Value> names;
+    bool tookValues = false;  // some reference was replaced by its name's value
     bool holds(Value name) const {
         for (Value n : names)
             if (n->count == name->count && std::memcmp(charsOf(n), charsOf(name), size_t(n->count)) == 0)
@@ -208,6 +212,7 @@ Value fixReference(Value v, FixNames& stack) {
     stack.names.push_back(name);
     Value fixed = fixValue(value, stack);
     stack.names.pop_back();
+    stack.tookValues = true;
     return fixed;
 }
 
@@ -224,13 +229,25 @@ Value fixValue(Value v, FixNames& stack) {
     return fixOperand(b.h, stack) ? c : nullptr;
 }
 
+Value fixFunction(Value u, FixNames& stack) {
+    if (!u) return nullptr;
+    TempScope scope;
+    return scope.keep(fixValue(u, stack));
+}
+
 }  // namespace
 
 Value fixFunction(Value u) {
-    if (!u) return nullptr;
-    TempScope scope;
     FixNames stack;
-    return scope.keep(fixValue(u, stack));
+    return fixFunction(u, stack);
+}
+
+FixedForApplication::FixedForApplication(Value u) {
+    FixNames stack;
+    Value fixed = fixFunction(u, stack);
+    if (!fixed) return;
+    if (stack.tookValues && !level_.emplace().entered()) return;
+    value_ = fixed;
 }
 
 Value insertAdverb(Value u, Value) {

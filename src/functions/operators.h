@@ -2,8 +2,10 @@
 // applies them, so that identity functions, inverses and the adverbs can assemble verbs in the
 // language's own notation without parsing text.
 #pragma once
+#include <optional>
 #include "functions/function.h"
 #include "functions/primitive_ids.h"
+#include "words/parser.h"
 
 // A fresh value of a primitive.
 [[nodiscard]] Value prim(uint8_t id);
@@ -21,6 +23,21 @@
 
 // u fixed as f. fixes it: named functions inside replaced by what the names now hold.
 [[nodiscard]] Value fixFunction(Value u);
+
+// u fixed by a verb that fixes its operand each time it is applied (&., u^:_1, the identity of an
+// empty insert), for that one application. Applying what fixing took from a name is applying the
+// name: while the guard lives it counts one level of recursion, as a name reference does, so a
+// verb that reaches itself again through such a name ends in "limit error", not in a host stack
+// overflow. value() is null after an error.
+class FixedForApplication {
+public:
+    explicit FixedForApplication(Value u);
+    [[nodiscard]] Value value() const { return value_; }
+
+private:
+    Value value_ = nullptr;
+    std::optional<RecursionLevel> level_;
+};
 
 // True when fn is a verb value.
 inline bool isVerb(Value fn) { return fn && fn->type == T_VERB; }

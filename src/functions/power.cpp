@@ -110,7 +110,8 @@ Value iterates(Value x, Value y, Value self, Step step) {
     std::vector<int32_t> ascending = runOrder(powers, false), descending = runOrder(powers, true);
     if (!ascending.empty() && !runIterates(x, y, u, step, powers, ascending, stored)) return scope.keep(nullptr);
     if (!descending.empty()) {
-        Value inverse = inverseOfFixed(u);
+        FixedForApplication fixed(u);
+        Value inverse = inverseOf(fixed.value());
         if (!inverse || !runIterates(x, y, inverse, step, powers, descending, stored)) return scope.keep(nullptr);
     }
     return scope.keep(assembleCells(powers->rank, shapeData(powers), stored.data(), powers->count));
@@ -128,7 +129,8 @@ Value powerDyad(Value x, Value y, Value self) {
 // u^:_1 for a named u: the inverse of what the name holds at each application.
 Value namedInverseMonad(Value y, Value self) {
     TempScope scope;
-    return scope.keep(applyMonad(y, inverseOfFixed(body(self).f)));
+    FixedForApplication fixed(body(self).f);
+    return scope.keep(applyMonad(y, inverseOf(fixed.value())));
 }
 
 // u^:_1 is the inverse itself, used monadically: a copy whose dyad is a domain error.
