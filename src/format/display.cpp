@@ -6,7 +6,6 @@
 #include <cstring>
 #include "arrays/workspace.h"
 #include "functions/primitive_entries.h"
-#include "session/console.h"
 #include "core/errors.h"
 
 namespace {

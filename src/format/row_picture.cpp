@@ -9,12 +9,12 @@
 #include <unordered_map>
 #include <vector>
 #include "arrays/workspace.h"
+#include "core/errors.h"
 #include "format/display.h"
 #include "format/number_format.h"
 #include "format/rule.h"
 #include "functions/primitive_entries.h"
 #include "session/console.h"
-#include "core/errors.h"
 
 namespace {
 

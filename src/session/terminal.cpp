@@ -3,7 +3,6 @@
 // echoes nor collects lines itself, so input typed or pasted while a sentence runs waits,
 // unlimited in length, until the line reader shows and reads it after the results.
 #include "session/terminal.h"
-#include <cerrno>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -11,8 +10,8 @@
 #include <langinfo.h>
 #include <termios.h>
 #include <unistd.h>
-#include "session/console.h"
 #include "core/errors.h"
+#include "session/console.h"
 #include "session/interrupt.h"
 #include "session/line_editor.h"
 
@@ -68,8 +67,6 @@ bool startTerminalMode() {
     applyRunningSettings();
     return true;
 }
-
-bool inTerminalMode() { return terminalMode; }
 
 TerminalRead readTerminalLine(std::string& line) {
     flushOutput();

@@ -7,7 +7,6 @@
 
 // Decides the mode and, for terminal mode, sets it up. True in terminal mode.
 bool startTerminalMode();
-bool inTerminalMode();
 
 enum class TerminalRead {
     LINE,       // a line was entered
