@@ -1,6 +1,7 @@
 """The console at a terminal: editing keys, history, the interrupt key, the end of input, UTF-8
 frames, long and pasted lines; and pipe mode whenever output is not a terminal."""
 import os
+import shutil
 import sys
 import tempfile
 
@@ -24,6 +25,7 @@ def check(name):
         finally:
             if isinstance(console, Console):
                 console.close()
+            shutil.rmtree(home, ignore_errors=True)
     return run
 
 
