@@ -56,12 +56,16 @@ bool isOnlyWord(const std::string& line, const char* word) {
 
 }  // namespace
 
+void chooseFramesForOutput() {
+    if (isatty(STDOUT_FILENO)) setUnicodeFrames(chooseUtf8Locale());
+}
+
 bool startTerminalMode() {
     if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) return false;
     terminalMode = true;
     haveSavedSettings = tcgetattr(STDIN_FILENO, &savedSettings) == 0;
     std::atexit(endTerminalMode);
-    setUnicodeFrames(chooseUtf8Locale());
+    chooseFramesForOutput();
     installTerminalBreakHandler();
     openLineEditor();
     applyRunningSettings();

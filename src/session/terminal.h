@@ -5,6 +5,10 @@
 #pragma once
 #include <string>
 
+// Frames in Unicode line characters when standard output is a terminal with a UTF-8 locale (also
+// for `quarn FILE` run at a terminal); code page 437 bytes everywhere else.
+void chooseFramesForOutput();
+
 // Decides the mode and, for terminal mode, sets it up. True in terminal mode.
 bool startTerminalMode();
 

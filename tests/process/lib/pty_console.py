@@ -23,9 +23,10 @@ def _controlling_terminal():
 
 
 class Console:
-    """One session. stdout_is_pipe keeps standard input a terminal but sends output to a pipe."""
+    """One session (or, with args, one run of `quarn ARGS`). stdout_is_pipe keeps standard input a
+    terminal but sends output to a pipe."""
 
-    def __init__(self, quarn, home, stdout_is_pipe=False, lang="C.UTF-8"):
+    def __init__(self, quarn, home, stdout_is_pipe=False, lang="C.UTF-8", args=()):
         self.master, slave = os.openpty()
         fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 24, 80, 0, 0))
         env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": home,
@@ -33,7 +34,7 @@ class Console:
         for key in ("ASAN_OPTIONS", "UBSAN_OPTIONS"):
             if key in os.environ:
                 env[key] = os.environ[key]
-        self.proc = subprocess.Popen([quarn], stdin=slave, stderr=slave,
+        self.proc = subprocess.Popen([quarn, *args], stdin=slave, stderr=slave,
                                      stdout=subprocess.PIPE if stdout_is_pipe else slave,
                                      cwd=home, env=env, preexec_fn=_controlling_terminal)
         os.close(slave)

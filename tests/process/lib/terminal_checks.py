@@ -191,6 +191,20 @@ def hints(home):
     return console
 
 
+@check("a script run at a terminal")
+def script_at_terminal(home):
+    with open(os.path.join(home, "box.qs"), "w") as script:
+        script.write("(<1 2) , <'ab'\n")
+    console = Console(QUARN, home, args=("box.qs",))
+    console.expect("\u250c\u2500\u2500\u2500\u252c\u2500\u2500\u2510\r\n\u25021 2\u2502ab\u2502\r\n"
+                   "\u2514\u2500\u2500\u2500\u2534\u2500\u2500\u2518\r\n", "Unicode frames, no banner or prompt")
+    if console.finish("the end of the script") != 0:
+        raise Failure("the script did not end with status 0")
+    if not console.screen.startswith("\u250c".encode()):
+        raise Failure("output before the result: %r" % console.screen[:80])
+    return console
+
+
 @check("pipe mode when output is not a terminal")
 def pipe_output(home):
     console = Console(QUARN, home, stdout_is_pipe=True)
