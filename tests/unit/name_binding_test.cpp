@@ -12,7 +12,7 @@
 namespace {
 
 struct Workspace {
-    int32_t bytes;
+    int64_t bytes;
     int64_t blocks;
 };
 
