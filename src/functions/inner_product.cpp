@@ -1,17 +1,15 @@
 // The dot conjunction u . v: the inner product (dyad) and the determinant-like expansion along
 // the first column (monad), and the matrix product +/ . * (id 0xe7). Fast path: the matrix
-// product of boolean, integer or floating lists and tables runs as one vectorisable loop that
-// sums from the right in double, with the types the general path would give.
-#include <cmath>
+// product of boolean, integer or floating lists and tables runs as one kernel
+// (functions/matrix_product.cpp) with the values and types the general path would give.
+#include <algorithm>
 #include <cstring>
-#include <vector>
+#include "functions/matrix_product.h"
 #include "functions/operators.h"
 #include "functions/primitive_entries.h"
 #include "functions/rank.h"
 #include "arrays/constructors.h"
 #include "arrays/convert.h"
-#include "arrays/scratch.h"
-#include "core/state.h"
 #include "core/errors.h"
 
 namespace {
@@ -29,78 +27,6 @@ Value generalInnerProduct(Value x, Value y, Value u, Value v) {
     intsOf(rows)[1] = 127;
     Value verb = atop(u, conj(pid::RANK, pairs, rows));
     return applyDyad(x, y, verb);
-}
-
-// Exactly 0 times anything is 0, so that 0 times infinity is 0.
-inline double product(double a, double b) { return a == 0 || b == 0 ? 0 : a * b; }
-
-// The atoms of a as doubles; false after "ws full".
-[[nodiscard]] bool asDoubles(Value a, ScratchArray<double>& d) {
-    if (!d.allocate(size_t(a->count))) return false;
-    for (int32_t i = 0; i < a->count; ++i)
-        d[size_t(i)] = a->type == T_FLOAT ? floatsOf(a)[i] : a->type == T_INT ? intsOf(a)[i] : bytesOf(a)[i];
-    return true;
-}
-
-bool fitsInteger(double d) { return d >= -2147483648.0 && d <= 2147483647.0; }
-
-double largestMagnitude(const ScratchArray<double>& v) {
-    double m = 0;
-    for (size_t i = 0; i < v.size(); ++i) m = std::max(m, std::fabs(v[i]));
-    return m;
-}
-
-// Every product of an atom of a with an atom of b fits in 32 bits.
-bool productsBounded(const ScratchArray<double>& a, const ScratchArray<double>& b) {
-    return largestMagnitude(a) * largestMagnitude(b) <= 2147483647.0;
-}
-
-// The matrix product of real lists and tables whose lengths agree; null (nothing signalled) when
-// the general path must handle the arguments.
-Value fastMatrixProduct(Value x, Value y) {
-    const uint32_t real = T_BOOL | T_INT | T_FLOAT;
-    if (!(x->type & real) || !(y->type & real) || x->rank < 1 || x->rank > 2 || y->rank < 1 || y->rank > 2)
-        return nullptr;
-    int32_t rows = x->rank == 2 ? shapeData(x)[0] : 1, inner = shapeData(x)[x->rank - 1];
-    int32_t cols = y->rank == 2 ? shapeData(y)[1] : 1;
-    if (inner != shapeData(y)[0] || inner == 0 || x->count == 0 || y->count == 0) return nullptr;
-    bool floating = x->type == T_FLOAT || y->type == T_FLOAT;
-    // A product too large to be a value is refused before its scratch space is taken.
-    int64_t products = int64_t(rows) * cols;
-    int32_t resultRank = (x->rank == 2) + (y->rank == 2);
-    if (products > INT32_MAX || arrayBytes(T_INT, int32_t(products), resultRank) > session.maxValueBytes) return fail(E_LIMIT);
-    ScratchArray<double> a, b, out;
-    if (!asDoubles(x, a) || !asDoubles(y, b) || !out.allocate(size_t(products))) return nullptr;
-    bool productsFit = floating || productsBounded(a, b);
-    for (int32_t i = 0; i < rows; ++i) {
-        const double* ai = a.data() + size_t(i) * inner;
-        double* acc = out.data() + size_t(i) * cols;
-        const double* last = b.data() + size_t(inner - 1) * cols;
-        for (int32_t j = 0; j < cols; ++j) acc[j] = product(ai[inner - 1], last[j]);
-        for (int32_t k = inner - 2; k >= 0; --k) {
-            const double* bk = b.data() + size_t(k) * cols;
-            for (int32_t j = 0; j < cols; ++j) acc[j] = product(ai[k], bk[j]) + acc[j];
-        }
-    }
-    // Integer products that all fit are integers; their sums are demoted when they all fit.
-    bool integral = !floating;
-    if (integral && !productsFit)
-        for (int32_t i = 0; i < rows && integral; ++i)
-            for (int32_t k = 0; k < inner && integral; ++k)
-                for (int32_t j = 0; j < cols; ++j)
-                    if (!fitsInteger(a[size_t(i) * inner + k] * b[size_t(k) * cols + j])) integral = false;
-    for (size_t i = 0; integral && i < out.size(); ++i) integral = fitsInteger(out[i]);
-    int32_t shape[2];
-    int32_t rank = 0;
-    if (x->rank == 2) shape[rank++] = rows;
-    if (y->rank == 2) shape[rank++] = cols;
-    Value z = allocArray(integral ? T_INT : T_FLOAT, rows * cols, rank, shape);
-    if (!z) return nullptr;
-    for (size_t i = 0; i < out.size(); ++i) {
-        if (integral) intsOf(z)[i] = int32_t(out[i]);
-        else floatsOf(z)[i] = out[i];
-    }
-    return z;
 }
 
 Value innerDyad(Value x, Value y, Value self) {

@@ -1,7 +1,8 @@
 // The adverbs / (insert and table), ~ (reflexive, passive, name evaluation), b. (boolean
 // functions) and f. (fix). Fast paths: +/ goes to the dedicated summation; the insert loop reuses
 // one item array and releases each step's temporaries; the table of a scalar primitive is one
-// application to x spread over y's shape; b. of scalar booleans over arguments
+// application to x spread over y's shape, and of integer + - * a direct 32-bit table when no
+// result can overflow; b. of scalar booleans over arguments
 // of one shape (or a scalar and anything) selects from its table in one pass.
 #include <algorithm>
 #include <cstring>
@@ -103,6 +104,8 @@ Value tableDyad(Value x, Value y, Value self) {
     Value u = body(self).f;
     if (atomByAtom(u) && x->count && y->count) {
         TempScope scope;
+        Value table = integerTable(idOf(u), x, y);
+        if (table || errorPending()) return scope.keep(table);
         Value spread = spreadOver(x, y);
         if (spread) return scope.keep(bodyOf(u)->dyad(spread, y, u));
         if (errorPending()) return nullptr;

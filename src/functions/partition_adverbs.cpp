@@ -1,12 +1,14 @@
 // The adverbs that apply a verb to pieces of its argument: \ (prefix, infix), \. (suffix,
 // outfix), /. (oblique, key) and } (amend, merge). Pieces are copied as item runs; no index
-// tables or boxed intermediates are built.
+// tables or boxed intermediates are built. Fast path: the scans of +/ <./ >./ that give the
+// same results in one pass (functions/prefix_scan.cpp).
 #include <algorithm>
 #include <cstring>
 #include <vector>
 #include "functions/gerund.h"
 #include "functions/operators.h"
 #include "functions/pieces.h"
+#include "functions/prefix_scan.h"
 #include "functions/primitive_entries.h"
 #include "functions/rank.h"
 #include "functions/trains.h"
@@ -32,6 +34,8 @@ Value windowDyad(Value x, Value y, Value self) {
 }
 
 Value prefixMonad(Value y, Value self) {
+    Value scan = prefixScan(operandOf(self), y);
+    if (scan || errorPending()) return scan;
     return applyToPieces(operandOf(self), y, prefixPieces(itemCount(y)), PieceMode::Keep);
 }
 

@@ -1,13 +1,15 @@
 // u/"1 for u a scalar primitive, without a call of the insert per row: the results for the
 // rank-1 cells (rows along the last axis) of a boolean, integer or floating array, exactly as
 // the insert gives each row and the rank driver assembles them. Fast paths: +/ sums the rows
-// in one pass (eight floating rows side by side, summed from the right as the insert sums);
+// in one pass (integers on wide registers where the processor has them; eight floating rows
+// side by side, summed from the right as the insert sums);
 // the other primitives combine whole columns, one application per column instead of one per
 // atom.
 #include "functions/row_insert.h"
 #include <cstdint>
 #include <vector>
 #include "functions/operators.h"
+#include "scalar/wide_lanes.h"
 
 namespace {
 
@@ -16,19 +18,31 @@ Value rowFrame(uint32_t type, Value y) {
     return allocArray(type, y->count / shapeData(y)[y->rank - 1], y->rank - 1, shapeData(y));
 }
 
-// Integer and boolean rows are summed exactly; each row's sum is an integer when it fits in 32
-// bits and floating otherwise, and one floating row makes the assembled result floating.
+// The exact sum of each row, and whether every sum fits in 32 bits.
 template <class T>
-Value exactRowSums(Value y, const T* atoms, int32_t rows, int32_t n) {
-    std::vector<int64_t> sums(static_cast<size_t>(rows));
+[[gnu::always_inline]] inline bool rowSums(const T* atoms, int32_t rows, int32_t n, int64_t* sums) {
     bool fits = true;
     for (int32_t r = 0; r < rows; ++r) {
         const T* row = atoms + size_t(r) * n;
         int64_t s = 0;
         for (int32_t i = 0; i < n; ++i) s += row[i];
-        sums[size_t(r)] = s;
+        sums[r] = s;
         fits &= s >= INT32_MIN && s <= INT32_MAX;
     }
+    return fits;
+}
+
+template <class T>
+[[gnu::target("avx2")]] bool wideRowSums(const T* atoms, int32_t rows, int32_t n, int64_t* sums) {
+    return rowSums(atoms, rows, n, sums);
+}
+
+// Integer and boolean rows are summed exactly; each row's sum is an integer when it fits in 32
+// bits and floating otherwise, and one floating row makes the assembled result floating.
+template <class T>
+Value exactRowSums(Value y, const T* atoms, int32_t rows, int32_t n) {
+    std::vector<int64_t> sums(static_cast<size_t>(rows));
+    bool fits = haveWideLanes() ? wideRowSums(atoms, rows, n, sums.data()) : rowSums(atoms, rows, n, sums.data());
     Value z = rowFrame(fits ? T_INT : T_FLOAT, y);
     if (!z) return nullptr;
     for (int32_t r = 0; r < rows; ++r) {

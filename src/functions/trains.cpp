@@ -1,22 +1,33 @@
 // Trains the parser forms from adjacent verbs or operators: the hook (u v), the fork (f g h),
 // the curried operator (a conjunction with one operand), and the operator bidents and tridents.
 // The fork runs f, then h, then g, and releases its two intermediate results. A gerund's train
-// is built from its boxes' atomic representations.
+// is built from its boxes' atomic representations. Fast path: the hook (# i.@#) of a boolean
+// list reads the positions of its ones straight from the mask.
 #include "functions/trains.h"
 #include <algorithm>
 #include <vector>
 #include "host/representations.h"
 #include "functions/operators.h"
 #include "functions/rank.h"
+#include "functions/primitive_ids.h"
+#include "structural/structural.h"
 #include "core/errors.h"
 
 namespace {
 
 FunctionBody& body(Value self) { return *bodyOf(self); }
 
+// (# i.@#) of the primitives: the positions of the ones of a boolean list.
+bool isMaskPositions(Value u, Value v) {
+    if (!isPrimitive(u, pid::TALLY) || idOf(v) != pid::ATOP) return false;
+    const FunctionBody& b = *bodyOf(v);
+    return isPrimitive(b.f, pid::INTEGERS) && isPrimitive(b.g, pid::TALLY) && !b.h;
+}
+
 Value hookMonad(Value y, Value self) {
     TempScope scope;
     Value u = body(self).f, v = body(self).g;
+    if (y->type == T_BOOL && y->rank == 1 && isMaskPositions(u, v)) return scope.keep(maskPositions(y));
     Value vy = bodyOf(v)->monad(y, v);
     if (!vy) return nullptr;
     return scope.keep(bodyOf(u)->dyad(y, vy, u));

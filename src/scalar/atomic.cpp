@@ -37,11 +37,6 @@ bool convertInPlace(Value& a, uint32_t t) {
 
 namespace scalar {
 
-bool haveAvx2() {
-    static const bool have = __builtin_cpu_supports("avx2");
-    return have;
-}
-
 bool agree(Value x, Value y, Agreement& g) {
     bool leftShort = x->rank <= y->rank;
     Value s = leftShort ? x : y, l = leftShort ? y : x;

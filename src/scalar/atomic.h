@@ -69,5 +69,8 @@ double floatGcd(double x, double y);
 
 // The sum over the first axis, used by +/.
 [[nodiscard]] Value sumItems(Value y);
+// The table x u/ y for u the primitive + - or * (by id) of integer arrays whose results all fit
+// in 32 bits; null, with nothing signalled, for any other arguments.
+[[nodiscard]] Value integerTable(uint8_t id, Value x, Value y);
 // The match rule of -: as a plain truth value.
 bool matchValues(Value x, Value y);

@@ -7,6 +7,7 @@
 #include <type_traits>
 #include "arrays/workspace.h"
 #include "core/errors.h"
+#include "scalar/wide_lanes.h"
 
 namespace scalar {
 
@@ -87,9 +88,6 @@ inline auto callElement(Op& op, Flag& flag, T... atoms) {
     else return op(atoms...);
 }
 
-// Whether the processor has the four-lane registers (AVX2), asked once.
-bool haveAvx2();
-
 // z[k] = op(x atom, y atom) over the agreed arguments, in the compute type C; returns the
 // operation's flag.
 template <class C, class R, class A, class B, class Op>
@@ -138,7 +136,7 @@ template <class C, class R, class A, class B, class Op>
 template <class C, class R, class A, class B, class Op>
 inline bool dyadKernel(R* __restrict z, const A* __restrict x, const B* __restrict y, const Agreement& g,
                        Op& op) {
-    return haveAvx2() ? dyadKernelWide<C>(z, x, y, g, op) : dyadKernelBody<C>(z, x, y, g, op);
+    return haveWideLanes() ? dyadKernelWide<C>(z, x, y, g, op) : dyadKernelBody<C>(z, x, y, g, op);
 }
 
 // True when pred(x atom, y atom) holds for some pair; stops at the first.

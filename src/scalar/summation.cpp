@@ -1,7 +1,7 @@
 // The sum over the first axis (+/), summed from the last item to the first.
 // Fast paths: boolean and integer items are summed exactly in 64-bit integers (the floating
-// sums the definition uses are exact for them) and never widened into a floating copy; the
-// atoms of an item are summed side by side.
+// sums the definition uses are exact for them) and never widened into a floating copy, on wide
+// registers where the processor has them; the atoms of an item are summed side by side.
 #include <memory>
 #include <new>
 #include "arrays/constructors.h"
@@ -9,6 +9,7 @@
 #include "scalar/atomic.h"
 #include "scalar/atomic_loops.h"
 #include "scalar/complex_ops.h"
+#include "scalar/wide_lanes.h"
 #include "core/errors.h"
 
 using namespace scalar;
@@ -47,7 +48,7 @@ Value sumInPlace(Value y, int32_t n, int32_t k) {
 }
 
 template <class S>
-void sumExactly(int64_t* __restrict acc, const S* __restrict items, int32_t n, int32_t k) {
+[[gnu::always_inline]] inline void sumExactly(int64_t* __restrict acc, const S* __restrict items, int32_t n, int32_t k) {
     if (k == 1) {  // a list: an exact sum, so any order of additions gives the same value
         int64_t sum = 0;
         for (int32_t i = 0; i < n; ++i) sum += items[i];
@@ -61,12 +62,23 @@ void sumExactly(int64_t* __restrict acc, const S* __restrict items, int32_t n, i
     }
 }
 
+template <class S>
+[[gnu::target("avx2")]] void sumExactlyWide(int64_t* acc, const S* items, int32_t n, int32_t k) {
+    sumExactly(acc, items, n, k);
+}
+
+template <class S>
+void sumExactlyAny(int64_t* acc, const S* items, int32_t n, int32_t k) {
+    if (haveWideLanes()) sumExactlyWide(acc, items, n, k);
+    else sumExactly(acc, items, n, k);
+}
+
 // Booleans and integers: exact sums, then integer when every sum fits in 32 bits.
 Value sumIntegers(Value y, int32_t n, int32_t k) {
     std::unique_ptr<int64_t[]> acc(new (std::nothrow) int64_t[size_t(k) + 1]);
     if (!acc) return fail(E_WS_FULL);
-    if (y->type == T_BOOL) sumExactly(acc.get(), bytesOf(y), n, k);
-    else sumExactly(acc.get(), intsOf(y), n, k);
+    if (y->type == T_BOOL) sumExactlyAny(acc.get(), bytesOf(y), n, k);
+    else sumExactlyAny(acc.get(), intsOf(y), n, k);
     bool fits = true;
     for (int32_t j = 0; j < k; ++j) fits &= acc[j] >= INT32_LOW && acc[j] <= INT32_HIGH;
     Value z = itemOfShape(fits ? T_INT : T_FLOAT, y);

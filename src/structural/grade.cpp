@@ -1,11 +1,14 @@
 // Grade up and down (the monads of /: and \:) and sort (their dyads): a stable ordering of the
-// items, lexicographic atom by atom. Fast paths: boolean and literal lists by counting; integer
-// and floating lists by a stable radix sort of order keys; other items by a comparison sort of
-// indices with the index as the tie-break.
+// items, lexicographic atom by atom. Fast paths: boolean and literal lists, and integer lists of
+// a short range, by counting; other integer and floating lists by a stable radix sort of order
+// keys, integers by as few digits as their range needs (an integer list sorted by itself moves
+// its keys alone); other items by a comparison sort of indices with the index as the tie-break.
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <memory>
 #include <numeric>
+#include <utility>
 #include <vector>
 #include "arrays/constructors.h"
 #include "arrays/convert.h"
@@ -25,7 +28,6 @@ uint64_t orderKey(double v) {
     return (bits >> 63) ? ~bits : bits | (uint64_t(1) << 63);
 }
 
-uint32_t orderKey(int32_t v) { return uint32_t(v) ^ 0x80000000u; }
 
 void countingGrade(const uint8_t* bytes, int32_t n, bool down, int32_t* out) {
     int32_t start[257] = {};
@@ -63,17 +65,172 @@ void radixGrade(std::vector<Key>& keys, int32_t n, int32_t* out) {
     std::copy(order.begin(), order.end(), out);
 }
 
-// Lists of integers or floating values: one order key per item, complemented for grade down so
-// that the ascending sort orders by descending value and still by ascending index.
-template <typename T>
-void listGrade(const T* values, int32_t n, bool down, int32_t* out) {
-    using Key = decltype(orderKey(values[0]));
-    std::vector<Key> keys(static_cast<size_t>(n));
+// Floating lists: one order key per item, complemented for grade down so that the ascending
+// sort orders by descending value and still by ascending index.
+void floatGrade(const double* values, int32_t n, bool down, int32_t* out) {
+    std::vector<uint64_t> keys(static_cast<size_t>(n));
     for (int32_t i = 0; i < n; ++i) {
-        Key key = orderKey(values[i]);
-        keys[size_t(i)] = down ? Key(~key) : key;
+        uint64_t key = orderKey(values[i]);
+        keys[size_t(i)] = down ? ~key : key;
     }
     radixGrade(keys, n, out);
+}
+
+// Integer lists are graded by the offset of each value from the end of the range it starts
+// from (the least value going up, the greatest going down), so that the keys span only the
+// range's own bits. A range of about the item count or less is counted in one pass; a wider
+// one is radix sorted, as few digits as its bits need.
+struct IntegerKeys {
+    const int32_t* values;
+    int32_t n;
+    uint32_t flip;   // all ones going down: hi - v is then (~v) - (~hi)
+    uint32_t base;   // the key 0 before the flip: the least value going up, ~greatest going down
+    uint32_t range;  // the greatest key
+
+    IntegerKeys(const int32_t* v, int32_t count, bool down) : values(v), n(count) {
+        int32_t lo, hi;
+        integerBounds(v, n, lo, hi);
+        flip = down ? ~0u : 0u;
+        base = uint32_t(down ? hi : lo) ^ flip;
+        range = uint32_t(hi) - uint32_t(lo);
+    }
+    uint32_t key(int32_t i) const { return (uint32_t(values[i]) ^ flip) - base; }
+    int32_t value(uint32_t k) const { return int32_t((k + base) ^ flip); }
+    bool counted() const { return range < uint32_t(std::max(n, 1024)); }
+};
+
+// Stable counting placement: the keys' start positions, then each index at its key's next place.
+std::vector<int32_t> keyStarts(const IntegerKeys& keys) {
+    std::vector<int32_t> start(size_t(keys.range) + 2, 0);
+    for (int32_t i = 0; i < keys.n; ++i) ++start[size_t(keys.key(i)) + 1];
+    for (size_t k = 1; k < start.size(); ++k) start[k] += start[k - 1];
+    return start;
+}
+
+// Stable least-significant-digit radix sort of n records, record(i) giving record i, whose key
+// is held in bits keyShift and up and has `bits` significant bits: equal digits keep their
+// order, so records with equal keys stay in the order they came. Every digit's counts are
+// taken in one pass; the first pass reads the records from record(i) and the last hands each
+// to place(position, record), so no pass copies the records in or out.
+template <int passes, class Record, class Source, class Place>
+void radixPasses(int32_t n, int keyShift, int width, Source record, Place place) {
+    size_t buckets = size_t(1) << width, mask = buckets - 1;
+    std::vector<uint32_t> counts(passes * buckets, 0);
+    auto digit = [&](Record r, int p) { return size_t(r >> (keyShift + p * width)) & mask; };
+    for (int32_t i = 0; i < n; ++i) {
+        Record r = record(i);
+        for (int p = 0; p < passes; ++p) ++counts[p * buckets + digit(r, p)];
+    }
+    for (int p = 0; p < passes; ++p) {
+        uint32_t* start = counts.data() + p * buckets;
+        uint32_t sum = 0;
+        for (size_t d = 0; d < buckets; ++d) sum += std::exchange(start[d], sum);
+    }
+    uint32_t* start = counts.data();
+    if constexpr (passes == 1) {
+        for (int32_t i = 0; i < n; ++i) {
+            Record r = record(i);
+            place(start[digit(r, 0)]++, r);
+        }
+    } else {
+        // Scratch of the item count, left unfilled: every pass writes all of it before reading.
+        auto from = std::make_unique_for_overwrite<Record[]>(size_t(n));
+        auto to = std::make_unique_for_overwrite<Record[]>(size_t(n));
+        for (int32_t i = 0; i < n; ++i) {
+            Record r = record(i);
+            from[start[digit(r, 0)]++] = r;
+        }
+        for (int p = 1; p + 1 < passes; ++p) {
+            start = counts.data() + p * buckets;
+            for (int32_t i = 0; i < n; ++i) to[start[digit(from[i], p)]++] = from[i];
+            from.swap(to);
+        }
+        start = counts.data() + (passes - 1) * buckets;
+        for (int32_t i = 0; i < n; ++i) place(start[digit(from[i], passes - 1)]++, from[i]);
+    }
+}
+
+// The leading digit is this many bits narrower than the item count, for buckets of about
+// 2^(shortfall - 1) records.
+constexpr int kBucketDigitShortfall = 1;
+
+// The records in place ascending; for the few of one bucket.
+template <class Record>
+void insertionSort(Record* r, uint32_t n) {
+    for (uint32_t i = 1; i < n; ++i) {
+        Record v = r[i];
+        uint32_t j = i;
+        for (; j > 0 && v < r[j - 1]; --j) r[j] = r[j - 1];
+        r[j] = v;
+    }
+}
+
+// One pass by the leading digit of the keys into buckets of one or two records, each then
+// sorted by itself. The records sorted here are distinct (an index below the key) or, when
+// equal, indistinguishable (keys alone), so ordering a bucket by whole records gives the
+// stable order. False, having placed nothing, when some bucket is too full for that to be cheap.
+template <class Record, class Source, class Place>
+bool bucketRecords(int32_t n, int keyShift, int bits, Source record, Place place) {
+    constexpr uint32_t kLargestBucket = 64;
+    int width = std::clamp(int(std::bit_width(uint32_t(n))) - kBucketDigitShortfall, 1, bits);
+    int shift = keyShift + bits - width;
+    size_t buckets = size_t(1) << width;
+    std::vector<uint32_t> end(buckets, 0);
+    for (int32_t i = 0; i < n; ++i) ++end[size_t(record(i) >> shift)];
+    uint32_t sum = 0, largest = 0;
+    for (uint32_t& e : end) {  // each bucket's start, until the records are placed
+        largest = std::max(largest, e);
+        sum += std::exchange(e, sum);
+    }
+    if (largest > kLargestBucket) return false;
+    auto sorted = std::make_unique_for_overwrite<Record[]>(size_t(n));
+    for (int32_t i = 0; i < n; ++i) {
+        Record r = record(i);
+        sorted[end[size_t(r >> shift)]++] = r;
+    }
+    for (size_t d = 0, begin = 0; d < buckets; begin = end[d++]) insertionSort(sorted.get() + begin, end[d] - uint32_t(begin));
+    for (int32_t i = 0; i < n; ++i) place(uint32_t(i), sorted[size_t(i)]);
+    return true;
+}
+
+// Keys of up to 32 bits take one to three digits of at most 11 bits, unless one leading digit
+// spreads them thinly enough for the buckets to be sorted one by one.
+template <class Record, class Source, class Place>
+void radixRecords(int32_t n, int keyShift, int bits, Source record, Place place) {
+    if (bucketRecords<Record>(n, keyShift, bits, record, place)) return;
+    int passes = std::max(1, (bits + 10) / 11), width = (bits + passes - 1) / passes;
+    switch (passes) {
+    case 1: return radixPasses<1, Record>(n, keyShift, width, record, place);
+    case 2: return radixPasses<2, Record>(n, keyShift, width, record, place);
+    default: return radixPasses<3, Record>(n, keyShift, width, record, place);
+    }
+}
+
+void integerGrade(const int32_t* values, int32_t n, bool down, int32_t* out) {
+    IntegerKeys keys(values, n, down);
+    if (keys.counted()) {
+        std::vector<int32_t> start = keyStarts(keys);
+        for (int32_t i = 0; i < n; ++i) out[start[keys.key(i)]++] = i;
+        return;
+    }
+    radixRecords<uint64_t>(
+        n, 32, std::bit_width(keys.range), [&](int32_t i) { return uint64_t(keys.key(i)) << 32 | uint32_t(i); },
+        [&](uint32_t at, uint64_t r) { out[at] = int32_t(uint32_t(r)); });
+}
+
+// An integer list sorted by itself: equal values are indistinguishable, so the keys alone are
+// sorted and turned back into values.
+void integerSort(const int32_t* values, int32_t n, bool down, int32_t* out) {
+    IntegerKeys keys(values, n, down);
+    if (keys.counted()) {
+        std::vector<int32_t> start = keyStarts(keys);
+        for (uint32_t k = 0; k <= keys.range; ++k)
+            std::fill(out + start[k], out + start[size_t(k) + 1], keys.value(k));
+        return;
+    }
+    radixRecords<uint32_t>(
+        n, 0, std::bit_width(keys.range), [&](int32_t i) { return keys.key(i); },
+        [&](uint32_t at, uint32_t k) { out[at] = keys.value(k); });
 }
 
 // Items of several atoms: indices sorted by comparing the items' atoms in order.
@@ -96,12 +253,12 @@ void gradeAtoms(Value y, int32_t n, size_t width, bool down, int32_t* out) {
         else itemGrade(bytesOf(y), n, width, down, out);
         break;
     case T_INT:
-        if (width == 1) listGrade(intsOf(y), n, down, out);
+        if (width == 1) integerGrade(intsOf(y), n, down, out);
         else itemGrade(intsOf(y), n, width, down, out);
         break;
     default:
         if (width == 1) {
-            listGrade(floatsOf(y), n, down, out);
+            floatGrade(floatsOf(y), n, down, out);
         } else {
             std::vector<uint64_t> keys(static_cast<size_t>(y->count));
             for (int32_t i = 0; i < y->count; ++i) keys[size_t(i)] = orderKey(floatsOf(y)[i]);
@@ -150,6 +307,11 @@ Value sortBy(Value x, Value y, bool down) {
     int32_t n = itemCount(y);
     if (n > itemCount(x)) return scope.keep(fail(E_INDEX));
     if (identityGrade(y)) return scope.keep(takeLeading(n, x));
+    if (x == y && y->type == T_INT && y->rank == 1) {
+        Value z = allocList(T_INT, n);
+        if (z) integerSort(intsOf(y), n, down, intsOf(z));
+        return scope.keep(z);
+    }
     std::vector<int32_t> order;
     gradeOrder(y, down, order);
     return scope.keep(gatherItems(x, order.data(), n));

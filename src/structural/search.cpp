@@ -1,5 +1,6 @@
 // Index of and the verbs built on it: member, less, nub, nub sieve and self-classify.
-// Fast paths: boolean and literal lists go through a 256-entry table; every other search goes
+// Fast paths: boolean and literal lists go through a 256-entry table, integer lists of a short
+// range through a table indexed by value (the nub of one in a single pass); every other search goes
 // through a hash table whose keys are functions of the bytes the one-byte item code hashes, so
 // only items that code would offer are compared, smallest index first.
 #include <algorithm>
@@ -144,18 +145,27 @@ void wordSearch(const Items& x, const Items& y, int32_t* out) {
     }
 }
 
+// The least value of an integer list and the length of the range it spans with the greatest,
+// when that range is short enough for a table indexed by value (a few times the item count).
+bool shortRange(const int32_t* v, int32_t n, int64_t& base, int64_t& range) {
+    int32_t low, high;
+    integerBounds(v, n, low, high);
+    base = low;
+    range = int64_t(high) - low + 1;
+    return range <= 4 * int64_t(n) + 1024;
+}
+
 // Integer lists whose values span a short range: a table indexed by value.
 bool directIntegerSearch(const Items& x, const Items& y, int32_t* out) {
     const int32_t* xs = reinterpret_cast<const int32_t*>(x.data);
     const int32_t* ys = reinterpret_cast<const int32_t*>(y.data);
-    auto [low, high] = std::minmax_element(xs, xs + x.count);
-    int64_t base = *low, range = int64_t(*high) - base + 1;
-    if (range > 4 * int64_t(x.count) + 1024) return false;
+    int64_t base, range;
+    if (!shortRange(xs, x.count, base, range)) return false;
     std::vector<int32_t> table(static_cast<size_t>(range), x.count);
     for (int32_t k = x.count - 1; k >= 0; --k) table[size_t(xs[k] - base)] = k;
     for (int32_t c = 0; c < y.count; ++c) {
-        int64_t d = int64_t(ys[c]) - base;
-        out[c] = d >= 0 && d < range ? table[size_t(d)] : x.count;
+        uint64_t d = uint64_t(int64_t(ys[c]) - base);  // below the base wraps beyond the range
+        out[c] = d < uint64_t(range) ? table[d] : x.count;
     }
     return true;
 }
@@ -462,9 +472,39 @@ Value nubSieve(Value y, Value) {
     return scope.keep(z);
 }
 
+namespace {
+
+// The nub of an integer list of a short range: one pass keeping each value the first time it
+// is seen (integers are equal only when identical, so these are the first occurrences that
+// y i. y finds). Null, with nothing signalled, for a wide range.
+Value directIntegerNub(Value y) {
+    const int32_t* v = intsOf(y);
+    int32_t n = y->count;
+    int64_t base, range;
+    if (!shortRange(v, n, base, range)) return nullptr;
+    std::vector<uint8_t> seen(static_cast<size_t>(range), 0);
+    std::vector<int32_t> distinct(static_cast<size_t>(n));
+    int32_t kept = 0;
+    for (int32_t i = 0; i < n; ++i) {
+        uint8_t& s = seen[size_t(v[i] - base)];
+        if (s) continue;
+        s = 1;
+        distinct[size_t(kept++)] = v[i];
+    }
+    Value z = allocList(T_INT, kept);
+    if (z) std::memcpy(intsOf(z), distinct.data(), 4 * size_t(kept));
+    return z;
+}
+
+}  // namespace
+
 Value nub(Value y, Value) {
     if (!y) return nullptr;
     TempScope scope;
+    if (y->type == T_INT && y->rank == 1 && y->count > 0) {
+        Value z = directIntegerNub(y);
+        if (z || errorPending()) return scope.keep(z);
+    }
     SearchOutcome d;
     if (!selfSearch(y, d)) return scope.keep(nullptr);
     std::vector<int32_t> u = nubPositions(d);

@@ -33,3 +33,6 @@ struct SearchOutcome {
 // The items of a (a scalar being its own single item) at positions that are all within range,
 // as an array of n items.
 [[nodiscard]] Value gatherItems(Value a, const int32_t* positions, int32_t n);
+
+// The least and greatest of n >= 1 integers (on wide registers where the processor has them).
+void integerBounds(const int32_t* v, int32_t n, int32_t& low, int32_t& high);

@@ -1,6 +1,6 @@
 // Shape and reshape ($), tally and copy (#). Fast paths: reshape fills its result by copying
 // whole runs of y's atoms (doubling the filled prefix), copy moves each repetition of an item
-// as one block.
+// as one block, and a boolean list as x selects items straight from its bytes (compress.cpp).
 #include <cstring>
 #include "arrays/constructors.h"
 #include "functions/primitive_entries.h"
@@ -72,6 +72,7 @@ Value tally(Value y, Value) { return scalarInt(itemCount(y)); }
 
 Value copy(Value x, Value y, Value self) {
     APPLY_DYAD_AT_RANK(x, y, self, 1, RANK_INFINITE, copy);
+    if (x->type == T_BOOL && x->rank == 1 && y->rank > 0 && x->count == itemCount(y)) return compressItems(x, y);
     TempScope scope;
     Value counts = asIntegers(x);
     if (!counts) return scope.keep(nullptr);

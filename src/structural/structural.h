@@ -12,6 +12,10 @@
 // x as integer indices made non-negative against an axis of length n ("index error" outside).
 [[nodiscard]] Value normalizeIndices(int32_t n, Value x);
 [[nodiscard]] Value generalTranspose(Value map, Value y);
+// mask # y for a boolean list mask of y's item count: the items of y at the ones of the mask.
+[[nodiscard]] Value compressItems(Value mask, Value y);
+// (# i.@#) mask for a boolean list: the integer list of the positions of its ones.
+[[nodiscard]] Value maskPositions(Value mask);
 // The ravel of a scalar, y itself otherwise.
 [[nodiscard]] Value atLeastList(Value y);
 

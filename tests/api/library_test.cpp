@@ -30,7 +30,9 @@ protected:
     static QuarnNoun nounNamed(const char* name) {
         const QuarnValue* value = nullptr;
         QuarnNoun noun{};
-        if (quarnReadName(name, &value) == QUARN_OK) EXPECT_EQ(quarnDescribe(value, &noun), QUARN_OK);
+        if (quarnReadName(name, &value) == QUARN_OK) {
+            EXPECT_EQ(quarnDescribe(value, &noun), QUARN_OK);
+        }
         return noun;
     }
 };

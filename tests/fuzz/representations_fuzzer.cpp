@@ -2,6 +2,7 @@
 // value that reads is named and drawn in every representation (5!:1 to 5!:4); a boxed one is
 // also taken as an atomic representation (the boxed half of 5!:0); and its own record must read
 // back as a value that matches it.
+#include <cmath>
 #include <cstring>
 #include "arrays/constructors.h"
 #include "fuzz_session.h"
@@ -15,12 +16,22 @@ namespace {
 
 constexpr char kName[] = "fuzzvalue";
 
-// Whether b is a's value: it matches, or (for the indeterminate, which matches nothing) it holds
-// the same bits, item by item for boxes.
+// Floating parts that are equal, or both the indeterminate (which equals nothing); -0 and 0 are
+// equal, as they are for every verb.
+bool sameParts(const double* a, const double* b, size_t n) {
+    for (size_t i = 0; i < n; ++i)
+        if (!(a[i] == b[i] || (std::isnan(a[i]) && std::isnan(b[i])))) return false;
+    return true;
+}
+
+// Whether b is a's value: it matches, or (for the indeterminate, which matches nothing) its
+// parts are equal one by one, item by item for boxes.
 bool sameValue(Value a, Value b) {
     if (matchValues(a, b)) return true;
     if (a->type != b->type || a->rank != b->rank || a->count != b->count) return false;
     if (std::memcmp(shapeData(a), shapeData(b), 4 * size_t(a->rank)) != 0) return false;
+    if (a->type == T_FLOAT || a->type == T_COMPLEX)
+        return sameParts(floatsOf(a), floatsOf(b), size_t(a->count) * (a->type == T_COMPLEX ? 2 : 1));
     if (a->type != T_BOX) return std::memcmp(dataOf(a), dataOf(b), size_t(a->count) * storedElementSize(a->type)) == 0;
     for (int32_t i = 0; i < a->count; ++i)
         if (!sameValue(boxesOf(a)[i], boxesOf(b)[i])) return false;
