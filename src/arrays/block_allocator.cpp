@@ -1,6 +1,7 @@
 // Blocks up to 512 KiB come from size classes (16-byte steps to 1 KiB, then four steps per
 // doubling). Small blocks are carved one after another from shared host chunks and live on their
-// class's free list once freed. Each larger class carves its blocks from chunks of its own, mapped
+// class's free list once freed; between sentences, after a peak, the chunks whose blocks are all
+// free are taken off the lists and unmapped. Each larger class carves its blocks from chunks of its own, mapped
 // at a multiple of their size so that a block finds its chunk from its address. A chunk counts its
 // blocks in use and keeps its own free list; when the last block in use is freed the chunk goes to
 // a small pool of idle chunks, from which any class takes a chunk before it maps a new one, or,
@@ -11,14 +12,11 @@
 #include "arrays/block_allocator.h"
 #include "arrays/host_memory.h"
 #include <cstdint>
-#include <cstdlib>
-#include <vector>
 
 using namespace block_lists;
 
 namespace {
 
-constexpr size_t kSmallChunkBytes = 1 << 20;
 constexpr size_t kLargestClassBytes = 512 * 1024;
 
 // The class sizes, ascending; built at compile time so that finding a class costs no
@@ -53,24 +51,53 @@ size_t classIndex(size_t bytes) {
 
 size_t heldBytes = 0;  // host memory held: chunks of either kind and blocks taken one by one
 
-// Small blocks: one cursor carves every small class from the current chunk.
-std::vector<char*> smallChunks;  // kept so that the host sees every chunk as reachable
+// Small blocks: one cursor carves every small class from the current small chunk. A small chunk
+// is mapped at a multiple of its size, like a large one, and its header counts what was carved
+// from it, so that trimFreeBlocks can tell a chunk whose blocks are all on free lists.
+struct SmallChunk {
+    SmallChunk* next;
+    size_t carvedBytes;
+    int64_t carvedBlocks;
+    size_t freeBytes;  // found on the free lists by the trim under way
+};
+
+constexpr size_t kSmallHeaderBytes = 64;
+static_assert(sizeof(SmallChunk) <= kSmallHeaderBytes);
+
+SmallChunk* smallChunks = nullptr;  // the current chunk first
 char* smallCursor = nullptr;
 size_t smallLeft = 0;
+int64_t smallCarved = 0;    // small blocks carved from the chunks held
+int64_t largeLive = 0;      // live blocks above 1 KiB, from chunks or the host
+constexpr int64_t kTrimMinimum = 65536;
+int64_t trimAbove = kTrimMinimum;  // free small blocks that make a trim worth its walk
+
+SmallChunk* smallChunkOf(void* block) {
+    return reinterpret_cast<SmallChunk*>(uintptr_t(block) & ~uintptr_t(kSmallChunkBytes - 1));
+}
 
 void* carveSmall(size_t bytes) {
     if (smallLeft < bytes) {
-        char* chunk = static_cast<char*>(hostAllocate(kSmallChunkBytes));
+        auto* chunk = static_cast<SmallChunk*>(hostMapAligned(kSmallChunkBytes, kSmallChunkBytes));
         if (!chunk) return nullptr;
-        smallChunks.push_back(chunk);
         heldBytes += kSmallChunkBytes;
-        smallCursor = chunk;
-        smallLeft = kSmallChunkBytes;
+        *chunk = SmallChunk{smallChunks, 0, 0, 0};
+        smallChunks = chunk;
+        smallCursor = reinterpret_cast<char*>(chunk) + kSmallHeaderBytes;
+        smallLeft = kSmallChunkBytes - kSmallHeaderBytes;
     }
     void* block = smallCursor;
     smallCursor += bytes;
     smallLeft -= bytes;
+    smallChunks->carvedBytes += bytes;
+    ++smallChunks->carvedBlocks;
+    ++smallCarved;
     return block;
+}
+
+// A small chunk other than the current one whose carved blocks are all free.
+bool whollyFree(const SmallChunk* chunk) {
+    return chunk != smallChunks && chunk->freeBytes == chunk->carvedBytes;
 }
 
 // A chunk of a large class; the header sits at the chunk's start, the blocks follow it.
@@ -177,10 +204,12 @@ void* takeLarge(size_t index) {
         if (end > c->touched) c->touched = end;
     }
     if (++c->used == c->capacity) unlinkOpen(c);  // full: no longer open
+    ++largeLive;
     return block;
 }
 
 void giveBackLarge(void* block) {
+    --largeLive;
     Chunk* c = chunkOf(block);
     FreeNode* node = static_cast<FreeNode*>(block);
     node->next = c->freeBlocks;
@@ -191,7 +220,10 @@ void giveBackLarge(void* block) {
 
 void* takeFromHost(size_t bytes) {
     void* block = hostAllocate(bytes);
-    if (block) heldBytes += bytes;
+    if (block) {
+        heldBytes += bytes;
+        ++largeLive;
+    }
     return block;
 }
 
@@ -221,6 +253,7 @@ void freeBlock(void* block, size_t bytes) {
     if (kHostBlocks || bytes > kLargestClassBytes) {
         hostFree(block, bytes);
         heldBytes -= bytes;
+        --largeLive;
     } else if (bytes > kSmallClassLimit) {
         giveBackLarge(block);
     } else {
@@ -229,6 +262,38 @@ void freeBlock(void* block, size_t bytes) {
         node->next = freeLists[index];
         freeLists[index] = node;
     }
+}
+
+// Counts the free bytes of every small chunk from the free lists, drops the blocks of wholly free
+// chunks from the lists and unmaps those chunks. The walk costs a step per free block, so it runs
+// only when the free small blocks have doubled since the last one left them.
+void trimFreeBlocks() {
+    int64_t freeSmall = smallCarved - (liveBlocks - largeLive);
+    if (freeSmall < trimAbove) return;
+    for (SmallChunk* chunk = smallChunks; chunk; chunk = chunk->next) chunk->freeBytes = 0;
+    for (size_t index = 0; index < kSmallClasses; ++index)
+        for (FreeNode* node = freeLists[index]; node; node = node->next)
+            smallChunkOf(node)->freeBytes += classSizes.bytes[index];
+    for (size_t index = 0; index < kSmallClasses; ++index) {
+        FreeNode** link = &freeLists[index];
+        while (*link) {
+            if (whollyFree(smallChunkOf(*link))) *link = (*link)->next;
+            else link = &(*link)->next;
+        }
+    }
+    for (SmallChunk** link = &smallChunks; *link;) {
+        SmallChunk* chunk = *link;
+        if (!whollyFree(chunk)) {
+            link = &chunk->next;
+            continue;
+        }
+        *link = chunk->next;
+        smallCarved -= chunk->carvedBlocks;
+        freeSmall -= chunk->carvedBlocks;
+        hostUnmap(chunk, kSmallChunkBytes);
+        heldBytes -= kSmallChunkBytes;
+    }
+    trimAbove = freeSmall > kTrimMinimum / 2 ? 2 * freeSmall : kTrimMinimum;
 }
 
 int64_t liveHostBlocks() { return liveBlocks; }

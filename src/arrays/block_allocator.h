@@ -9,6 +9,9 @@
 void* allocateBlock(size_t bytes);  // null when the host has no memory
 void freeBlock(void* block, size_t bytes);
 int64_t liveHostBlocks();
+// Gives back the chunks of small blocks that are all free, when enough small blocks are free to
+// be worth the walk over their lists; called between sentences, never on the way of a block.
+void trimFreeBlocks();
 // Host memory the allocator holds now, whether its blocks are in use or free, and the number of
 // chunks it has ever mapped for blocks above 1 KiB.
 size_t blockHostBytes();
@@ -31,9 +34,10 @@ constexpr size_t kSmallClassStep = 16;
 constexpr size_t kSmallClassLimit = 1024;
 constexpr size_t kSmallClasses = kSmallClassLimit / kSmallClassStep;
 
-// Blocks above 1 KiB come from chunks of this size. Wholly free chunks wait for reuse while they
-// number at most kIdleChunks and have touched at most kIdleChunkBytes between them; the rest are
-// unmapped.
+// Small blocks are carved from chunks of the first size, blocks above 1 KiB from chunks of the
+// second. Wholly free chunks of large blocks wait for reuse while they number at most kIdleChunks
+// and have touched at most kIdleChunkBytes between them; the rest are unmapped.
+constexpr size_t kSmallChunkBytes = size_t(1) << 20;
 constexpr size_t kLargeChunkBytes = size_t(1) << 20;
 constexpr size_t kIdleChunks = 16;
 constexpr size_t kIdleChunkBytes = size_t(2) << 20;

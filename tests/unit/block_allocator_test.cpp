@@ -1,5 +1,6 @@
-// The block allocator gives the host back the memory of a peak of large blocks, yet a loop that
-// frees and allocates large blocks reuses what it holds.
+// The block allocator gives the host back the memory of a peak of large blocks at once and of
+// small blocks at the next trim, yet a loop that frees and allocates large blocks reuses what it
+// holds.
 #include <gtest/gtest.h>
 #include <cstring>
 #include <vector>
@@ -25,6 +26,25 @@ TEST(BlockAllocator, GivesBackAPeakOfLargeBlocks) {
     releaseTo(mark);
     // What stays is at most the idle chunks kept for reuse, and one chunk carved in part.
     EXPECT_LE(blockHostBytes(), before + block_lists::kIdleChunkBytes + block_lists::kLargeChunkBytes);
+}
+
+TEST(BlockAllocator, ATrimGivesBackAPeakOfSmallBlocks) {
+    constexpr int kValues = 300000;  // about 10 MB, in 32-byte blocks
+    int32_t mark = tempMark();
+    size_t before = blockHostBytes();
+    for (int i = 0; i < kValues; ++i) ASSERT_NE(allocList(T_INT, 2), nullptr);
+    EXPECT_GE(blockHostBytes(), before + size_t(kValues) * 16);
+    releaseTo(mark);
+    trimFreeBlocks();
+    // What stays is the small chunk being carved, and the idle chunks of the temporaries stack.
+    EXPECT_LE(blockHostBytes(), before + block_lists::kSmallChunkBytes + block_lists::kIdleChunkBytes + block_lists::kLargeChunkBytes);
+    // The blocks that remain on the free lists still serve.
+    int64_t live = liveBlockCount();
+    Value v = allocList(T_INT, 2);
+    ASSERT_NE(v, nullptr);
+    intsOf(v)[1] = 5;
+    EXPECT_EQ(liveBlockCount(), live + 1);
+    releaseTo(mark);
 }
 
 TEST(BlockAllocator, ALoopOfLargeBlocksMapsNothing) {
