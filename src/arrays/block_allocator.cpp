@@ -1,14 +1,14 @@
 // Blocks up to 512 KiB come from size classes (16-byte steps to 1 KiB, then four steps per
 // doubling). Small blocks are carved one after another from shared host chunks and live on their
 // class's free list once freed; between sentences, after a peak, the chunks whose blocks are all
-// free are taken off the lists and unmapped. Each larger class carves its blocks from chunks of its own, mapped
-// at a multiple of their size so that a block finds its chunk from its address. A chunk counts its
-// blocks in use and keeps its own free list; when the last block in use is freed the chunk goes to
-// a small pool of idle chunks, from which any class takes a chunk before it maps a new one, or,
-// when the pool is full, back to the host. So the peak of one big sentence is unmapped once its
-// blocks are freed, while a loop that frees and allocates large blocks keeps reusing its chunks
-// without a system call. Larger requests, which the 65520-byte limit never produces for values,
-// go to the host directly.
+// free are taken off the lists and unmapped. Each larger class carves its blocks from chunks of
+// its own, mapped at a multiple of their size so that a block finds its chunk from its address. A
+// chunk counts its blocks in use and keeps its own free list; when the last block in use is freed
+// the chunk goes to a small pool of idle chunks, from which any class takes a chunk before it maps
+// a new one, or, when the pool is full, back to the host. So the peak of one big sentence is
+// unmapped once its blocks are freed, while a loop that frees and allocates large blocks keeps
+// reusing its chunks without a system call. Larger requests, which the 65520-byte limit never
+// produces for values, go to the host directly.
 #include "arrays/block_allocator.h"
 #include "arrays/host_memory.h"
 #include <cstdint>
