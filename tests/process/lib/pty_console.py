@@ -81,6 +81,15 @@ class Console:
                 raise Failure("%s: waited for %r; the screen ends with %r"
                               % (what, wanted, self.screen[-300:]))
 
+    def wait_for_echo(self, what):
+        """Waits until the terminal echoes typed input again (termios on the master side reads
+        the terminal's own settings), so that a key sent next is echoed."""
+        deadline = time.monotonic() + DEADLINE_SECONDS
+        while not termios.tcgetattr(self.master)[3] & termios.ECHO:
+            if time.monotonic() > deadline:
+                raise Failure("%s: the terminal never echoed again" % what)
+            time.sleep(0.01)
+
     def finish(self, what):
         """Waits for the end of the session; returns its exit status."""
         deadline = time.monotonic() + DEADLINE_SECONDS
