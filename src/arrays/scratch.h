@@ -57,6 +57,8 @@ public:
         return true;
     }
     void clear() { size_ = 0; }
+    // The first n elements kept, n at most the size.
+    void shrink(size_t n) { size_ = n < size_ ? n : size_; }
     void swap(ScratchArray& other) {
         std::swap(data_, other.data_);
         std::swap(size_, other.size_);
