@@ -19,6 +19,7 @@ has_module ipykernel || missing+=(python3-ipykernel)
 has_module jupyter_client || missing+=(python3-jupyter-client)
 has_module notebook || missing+=(jupyter-notebook)
 has_module nbconvert || missing+=(jupyter-nbconvert)
+[ -f /usr/include/histedit.h ] || missing+=(libedit-dev)
 
 if [ ${#missing[@]} -gt 0 ]; then
     echo "installing: ${missing[*]}"

@@ -1,6 +1,7 @@
 // The console program: reads its command line, then runs the interactive session or a script
 // file on the interpreter thread, whose stack takes 511 levels of nested explicit definitions.
 #include <malloc.h>
+#include <csignal>
 #include <cstdio>
 #include "core/state.h"
 #include "session/command_line.h"
@@ -9,6 +10,13 @@
 #include "session/session.h"
 
 namespace {
+
+void blockInterruptKey() {
+    sigset_t interrupt;
+    sigemptyset(&interrupt);
+    sigaddset(&interrupt, SIGINT);
+    pthread_sigmask(SIG_BLOCK, &interrupt, nullptr);
+}
 
 int runInterpreter(const CommandLine& options) {
     return options.mode == ProgramMode::Script ? runScriptFile(options.scriptPath) : runSession();
@@ -31,7 +39,8 @@ int main(int argc, char** argv) {
     mallopt(M_MMAP_THRESHOLD, 64 << 20);
     int status = 0;
     InterpreterThread thread;
-    thread.start();  // when the host refuses the thread, run() uses this one
+    // The interrupt key goes to the interpreter's thread, where it wakes a sleep or a read.
+    if (thread.start()) blockInterruptKey();  // when the host refuses the thread, run() uses this one
     thread.run([&] { status = runInterpreter(options); });
     return status;
 }

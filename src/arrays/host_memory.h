@@ -10,6 +10,11 @@
 // `memory` untouched, when the budget or the host refuses.
 [[nodiscard]] void* hostReallocate(void* memory, size_t oldBytes, size_t bytes);
 void hostFree(void* memory, size_t bytes);
+// Whole pages mapped straight from the host at a multiple of `alignment` (a power of two, at
+// least a page), and unmapped again: memory that really goes back to the host when it is freed,
+// which hostFree does not promise.
+[[nodiscard]] void* hostMapAligned(size_t bytes, size_t alignment);
+void hostUnmap(void* memory, size_t bytes);
 // The budget and what is taken of it now, in bytes.
 size_t hostBudgetBytes();
 size_t hostBytesTaken();

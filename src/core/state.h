@@ -5,6 +5,11 @@
 #include <csignal>
 #include "arrays/array.h"
 
+// The box-drawing characters at start-up: code page 437 line characters (corners, tees, cross,
+// vertical and horizontal bar).
+constexpr int32_t BOX_CHAR_COUNT = 11;
+constexpr uint8_t DEFAULT_BOX_CHARS[BOX_CHAR_COUNT] = {0xDA, 0xC2, 0xBF, 0xC3, 0xC5, 0xB4, 0xC0, 0xC1, 0xD9, 0xB3, 0xC4};
+
 struct SessionState {
     volatile sig_atomic_t errorCode = 0;
     volatile sig_atomic_t quitRequestCount = 0;
@@ -18,7 +23,11 @@ struct SessionState {
     int32_t randomSeed = 16807;
     int32_t printPrecision = 6;
     int32_t maxValueBytes = MAX_BLOCK_BYTES;  // the largest value, in logical bytes
-    uint8_t boxChars[11] = {0xDA, 0xC2, 0xBF, 0xC3, 0xC5, 0xB4, 0xC0, 0xC1, 0xD9, 0xB3, 0xC4};
+    uint8_t boxChars[BOX_CHAR_COUNT] = {DEFAULT_BOX_CHARS[0], DEFAULT_BOX_CHARS[1], DEFAULT_BOX_CHARS[2],
+                                        DEFAULT_BOX_CHARS[3], DEFAULT_BOX_CHARS[4], DEFAULT_BOX_CHARS[5],
+                                        DEFAULT_BOX_CHARS[6], DEFAULT_BOX_CHARS[7], DEFAULT_BOX_CHARS[8],
+                                        DEFAULT_BOX_CHARS[9], DEFAULT_BOX_CHARS[10]};
+    bool boxCharsChosen = false;  // set by 9!:7: from then on frames are drawn with these bytes only
     char echoPrefix[64] = "   ";
 
     Value globalTable = nullptr;

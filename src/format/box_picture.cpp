@@ -7,6 +7,7 @@
 #include "format/display.h"
 #include "core/errors.h"
 #include "core/state.h"
+#include "format/rule.h"
 
 namespace {
 
@@ -97,20 +98,26 @@ Value drawPicture(Value y) {
 
 }  // namespace
 
-void drawRule(int32_t kind, Value widths, char* destination) {
-    const uint8_t* c = session.boxChars;
-    bool content = kind == RULE_CONTENT;
-    char filler = char(content ? ' ' : c[10]);
-    char junction = char(content ? c[9] : c[kind + 1]);
-    char* out = destination;
-    *out++ = char(content ? c[9] : c[kind]);
-    for (int32_t j = 0; j < widths->count; ++j) {
-        int32_t w = intsOf(widths)[j];
-        std::memset(out, filler, size_t(w - 1));
-        out += w - 1;
-        *out++ = junction;
+namespace {
+
+// Rule output into a picture line: the box characters' bytes and blanks.
+struct LineWriter {
+    char* out;
+    void frame(int32_t index, int64_t count) {
+        std::memset(out, session.boxChars[index], size_t(count));
+        out += count;
     }
-    out[-1] = char(content ? c[9] : c[kind + 2]);
+    void blanks(int64_t count) {
+        std::memset(out, ' ', size_t(count));
+        out += count;
+    }
+};
+
+}  // namespace
+
+void drawRule(int32_t kind, Value widths, char* destination) {
+    LineWriter line{destination};
+    emitRule(kind, intsOf(widths), widths->count, line);
 }
 
 Value boxLayout(Value b) {

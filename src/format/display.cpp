@@ -1,10 +1,11 @@
-// Display: the format monad's picture of a value cut into console lines, planes separated by
-// blank lines; and the same picture as one literal table (toTable), used for box contents.
+// Display: the format monad's picture of a value printed as console lines, planes separated by
+// blank lines (row_picture.cpp draws them); and a picture as one literal table (toTable), used
+// for box contents.
 #include "format/display.h"
+#include "format/row_picture.h"
 #include <cstring>
 #include "arrays/workspace.h"
 #include "functions/primitive_entries.h"
-#include "session/console.h"
 #include "core/errors.h"
 
 namespace {
@@ -51,27 +52,6 @@ int64_t lineCount(Value t) {
     return saturatedProduct(g.rows, g.planes) + totalBlankLines(t);
 }
 
-// Prints the rows of t plane by plane; false as soon as an error is pending after a line.
-// A picture whose line count is no 32-bit count (an empty array of enormous shape, whose
-// printing would never end) is "limit error", as it is when such a picture is made a table.
-bool printPicture(Value t) {
-    PlaneShape g = planeShapeOf(t);
-    if (g.rows == 0) return true;
-    if (lineCount(t) > INT32_MAX) return signalError(E_LIMIT), false;
-    const char* row = charsOf(t);
-    for (int64_t k = 0; k < g.planes; ++k) {
-        for (int32_t n = k > 0 ? blankLinesBefore(k, t->rank, shapeData(t)) : 0; n > 0; --n) {
-            writeChar('\n');
-            if (errorPending()) return false;
-        }
-        for (int32_t r = 0; r < g.rows; ++r, row += g.columns) {
-            writeBytes(g.columns, row);
-            if (errorPending()) return false;
-        }
-    }
-    return true;
-}
-
 Value stackPlanes(Value t) {
     PlaneShape g = planeShapeOf(t);
     int64_t lines = lineCount(t);
@@ -108,8 +88,7 @@ int32_t blankLinesBefore(int64_t k, int32_t rank, const int32_t* shape) {
 Value displayValue(Value y) {
     if (!y) return nullptr;
     int32_t mark = tempMark();
-    Value t = formatMonad(y, nullptr);
-    Value shown = t && printPicture(t) ? y : nullptr;
+    Value shown = printPictureRows(y) ? y : nullptr;
     releaseTo(mark);
     return shown;
 }

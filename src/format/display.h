@@ -24,5 +24,8 @@ void drawRule(int32_t kind, Value widths, char* destination);
 // Blank lines printed before plane k (k > 0) of a literal array of the given rank and shape.
 int32_t blankLinesBefore(int64_t k, int32_t rank, const int32_t* shape);
 
+// The boxed array a verb, adverb or conjunction is drawn as: its boxed representation (a
+// primitive's spelling in a one-item list); a named reference shows the name's value.
+[[nodiscard]] Value functionBoxes(Value fn);
 // The picture of a verb, adverb or conjunction, drawn from its boxed representation.
 [[nodiscard]] Value functionPicture(Value fn);

@@ -32,15 +32,10 @@ Value emptyFormat(Value y) {
 }
 
 Value formatNoun(Value y) {
-    switch (y->type) {
-    case T_CHAR: return copyArray(y);
-    case T_BOOL: return formatNumericTable(y, BOOL_CELL, formatBooleanAtom);
-    case T_INT: return formatNumericTable(y, INT_CELL, formatIntegerAtom);
-    case T_FLOAT: return formatNumericTable(y, FLOAT_CELL, formatFloatAtom);
-    case T_COMPLEX: return formatNumericTable(y, COMPLEX_CELL, formatComplexAtom);
-    case T_BOX: return formatBoxed(y);
-    default: return fail(E_DOMAIN);
-    }
+    if (y->type == T_CHAR) return copyArray(y);
+    if (y->type == T_BOX) return formatBoxed(y);
+    const NumericText* text = numericTextOf(y->type);
+    return text ? formatNumericTable(y, text->cellSize, text->writer) : fail(E_DOMAIN);
 }
 
 // One decoded specification: the field width and the host format that prints a field.

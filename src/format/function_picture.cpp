@@ -5,7 +5,7 @@
 #include "host/representations.h"
 #include "words/symbols.h"
 
-Value functionPicture(Value fn) {
+Value functionBoxes(Value fn) {
     if (!fn) return nullptr;
     TempScope scope;
     // A reference to a named function shows what the name holds now.
@@ -16,5 +16,11 @@ Value functionPicture(Value fn) {
         if (list) boxesOf(list)[0] = rep;
         rep = list;
     }
+    return scope.keep(rep);
+}
+
+Value functionPicture(Value fn) {
+    TempScope scope;
+    Value rep = functionBoxes(fn);
     return scope.keep(rep ? formatBoxed(rep) : nullptr);
 }

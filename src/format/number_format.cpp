@@ -75,6 +75,18 @@ struct CellTexts {
     int32_t columns;
 };
 
+// Turns the widest text of each column into where the column ends, one blank between columns;
+// returns the line length.
+template <class Position>
+Position widthsToColumnEnds(Position* columnEnd, int32_t columns) {
+    Position position = 0;
+    for (int32_t j = 0; j < columns; ++j) {
+        position += columnEnd[j];
+        columnEnd[j] = position++;
+    }
+    return columnEnd[columns - 1];
+}
+
 // Formats every atom after the texts before it and finds where each column ends (the widest
 // text of the column in any row of any plane, one blank between columns); returns the line
 // length, or -1 when the host has no room for the texts.
@@ -95,12 +107,7 @@ int32_t writeCells(Value y, AtomWriter writer, CellTexts& t) {
             if (length > t.columnEnd[j]) t.columnEnd[j] = length;
         }
     }
-    int32_t position = 0;
-    for (int32_t j = 0; j < t.columns; ++j) {
-        position += t.columnEnd[j];
-        t.columnEnd[j] = position++;
-    }
-    return t.columnEnd[t.columns - 1];
+    return widthsToColumnEnds(t.columnEnd, t.columns);
 }
 
 // Each text right-aligned in its column: it ends on the column's last character.
@@ -189,4 +196,30 @@ Value formatNumericTable(Value y, int32_t cellSize, AtomWriter writer) {
     Value z = allocTextTable(y, rows, lineLength);
     if (z) placeCells(texts, charsOf(z), lineLength);
     return z;
+}
+
+const NumericText* numericTextOf(uint32_t type) {
+    static constexpr NumericText kTexts[] = {
+        {T_BOOL, BOOL_CELL, formatBooleanAtom},
+        {T_INT, INT_CELL, formatIntegerAtom},
+        {T_FLOAT, FLOAT_CELL, formatFloatAtom},
+        {T_COMPLEX, COMPLEX_CELL, formatComplexAtom},
+    };
+    for (const NumericText& text : kTexts)
+        if (text.type == type) return &text;
+    return nullptr;
+}
+
+int64_t numericColumnEnds(Value y, const NumericText& text, int64_t* columnEnd) {
+    int32_t columns = y->rank ? shapeData(y)[y->rank - 1] : 1;
+    const char* atoms = dataOf(y);
+    size_t stride = size_t(storedElementSize(y->type));
+    char cell[COMPLEX_CELL];
+    for (int32_t j = 0; j < columns; ++j) columnEnd[j] = 1;
+    for (int32_t i = 0; i < y->count; ++i) {
+        text.writer(cell, atoms + size_t(i) * stride);
+        int64_t length = int64_t(std::strlen(cell));
+        if (length > columnEnd[i % columns]) columnEnd[i % columns] = length;
+    }
+    return widthsToColumnEnds(columnEnd, columns);
 }

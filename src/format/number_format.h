@@ -21,6 +21,20 @@ void formatComplexAtom(char* destination, const void* atom);
 // With keepZero an exponent of zeros only keeps one "0". Returns the number of bytes removed.
 int32_t cleanExponent(char* text, bool keepZero);
 
+// The text of one numeric type: its cell size and its atom writer.
+struct NumericText {
+    uint32_t type;
+    int32_t cellSize;
+    AtomWriter writer;
+};
+// The text of a numeric type, or null for any other type.
+const NumericText* numericTextOf(uint32_t type);
+
+// Where each column of the format monad's picture of the non-empty numeric array y ends (one
+// past its last character), found without building the picture: the atoms are formatted one at
+// a time. columnEnd has one entry per column; returns the line length.
+int64_t numericColumnEnds(Value y, const NumericText& text, int64_t* columnEnd);
+
 // The literal result of the format monad for a numeric array: y's shape with the last axis
 // replaced by the line length (a scalar gives a list), columns right-aligned, one blank apart.
 [[nodiscard]] Value formatNumericTable(Value y, int32_t cellSize, AtomWriter writer);

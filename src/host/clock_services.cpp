@@ -55,9 +55,13 @@ Value waitSeconds(Value y, Value self) {
     TempScope scope;
     int32_t n = 0;
     if (!scalarIntArg(y, n)) return nullptr;
+    // Each second is slept in slices, so that a break stops the wait promptly.
+    constexpr int32_t kSlicesPerSecond = 20;
     for (int32_t i = 0; i < n; ++i) {
-        if (errorPending()) return nullptr;
-        std::this_thread::sleep_for(std::chrono::seconds(1));
+        for (int32_t slice = 0; slice < kSlicesPerSecond; ++slice) {
+            if (errorPending()) return nullptr;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1000 / kSlicesPerSecond));
+        }
     }
     return scope.keep(copyArray(y));
 }

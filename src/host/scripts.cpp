@@ -13,6 +13,7 @@
 #include "core/errors.h"
 #include "session/session.h"
 #include "core/state.h"
+#include "session/terminal.h"
 #include "words/parser.h"
 
 namespace {
@@ -129,6 +130,7 @@ Value runScript(Value x, Value y, bool display) {
 bool readScriptLine(std::string& line) {
     FILE* in = scriptStream();
     if (in == stdin) flushOutput();
+    ConsoleInputScope console(in == stdin);
     line.clear();
     int ch = 0;
     bool got = false;

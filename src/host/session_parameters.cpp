@@ -12,7 +12,6 @@ namespace {
 
 constexpr int32_t MAX_SEED = 2147483645;
 constexpr int32_t MAX_ECHO_PREFIX = 20;
-constexpr int32_t BOX_CHAR_COUNT = 11;
 static_assert(sizeof(session.boxChars) == BOX_CHAR_COUNT, "eleven box-drawing characters");
 static_assert(sizeof(session.echoPrefix) > MAX_ECHO_PREFIX, "room for the longest prefix and its NUL");
 
@@ -64,6 +63,7 @@ Value boxCharsSet(Value y, Value) {
     if (!requireText(y)) return nullptr;
     if (y->count != BOX_CHAR_COUNT) return fail(E_LENGTH);
     std::memcpy(session.boxChars, charsOf(y), BOX_CHAR_COUNT);
+    session.boxCharsChosen = true;
     return constants.emptyList;
 }
 

@@ -13,6 +13,7 @@
 #include "session/console.h"
 #include "core/errors.h"
 #include "session/session.h"
+#include "session/terminal.h"
 #include "core/state.h"
 
 namespace {
@@ -112,6 +113,7 @@ int runLines(const std::string& path, FILE* file) {
 int runScriptFile(const std::string& path) {
     FILE* file = openScript(path);
     if (!file) return kExitUsage;
+    chooseFramesForOutput();
     int status = startWorkspace() ? runLines(path, file) : kExitScriptFailed;
     std::fclose(file);
     flushOutput();

@@ -20,6 +20,3 @@ bool startWorkspace();
 double sessionClockSeconds();
 // The interactive loop; returns the exit status.
 int runSession();
-
-void installBreakHandler();
-void installQuitHandler();

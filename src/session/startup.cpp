@@ -6,6 +6,7 @@
 #include "arrays/constructors.h"
 #include "functions/primitives.h"
 #include "core/errors.h"
+#include "session/interrupt.h"
 #include "session/session.h"
 #include "core/state.h"
 #include "words/symbols.h"

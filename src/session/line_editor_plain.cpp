@@ -1,0 +1,31 @@
+// Plain reads of the terminal: the reader when libedit is missing from the build, and the one
+// libedit falls back to when it cannot drive the terminal. The terminal edits the line itself;
+// the interrupt key interrupts the read and discards the line.
+#include <cerrno>
+#include <cstdio>
+#include <unistd.h>
+#include "session/line_editor.h"
+
+TerminalRead readPlainLine(const char* prompt, std::string& line) {
+    std::fputs(prompt, stdout);
+    std::fflush(stdout);
+    line.clear();
+    for (;;) {
+        char ch;
+        ssize_t got = read(STDIN_FILENO, &ch, 1);
+        if (got < 0 && errno == EINTR) {
+            std::fputs("\n", stdout);
+            return TerminalRead::DISCARDED;
+        }
+        if (got <= 0) return line.empty() ? TerminalRead::END : TerminalRead::LINE;
+        if (ch == '\n') return TerminalRead::LINE;
+        line.push_back(ch);
+    }
+}
+
+#ifndef QUARN_HAVE_LIBEDIT
+void openLineEditor() {}
+TerminalRead readEditedLine(const char* prompt, std::string& line) { return readPlainLine(prompt, line); }
+bool lineEditorShowsTypedAhead() { return false; }
+void closeLineEditor() {}
+#endif
