@@ -6,11 +6,11 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
-#include <memory>
 #include <numeric>
 #include <utility>
 #include <vector>
 #include "arrays/constructors.h"
+#include "arrays/scratch.h"
 #include "arrays/convert.h"
 #include "functions/primitive_entries.h"
 #include "core/errors.h"
@@ -40,12 +40,13 @@ void countingGrade(const uint8_t* bytes, int32_t n, bool down, int32_t* out) {
 // pass; a pass whose digit is the same in every key moves nothing and is skipped. Stability
 // keeps equal keys in index order, the tie-break grade requires.
 template <typename Key>
-void radixGrade(std::vector<Key>& keys, int32_t n, int32_t* out) {
+[[nodiscard]] bool radixGrade(ScratchArray<Key>& keys, int32_t n, int32_t* out) {
     constexpr int kBits = 11;
     constexpr uint32_t kMask = (1u << kBits) - 1;
     constexpr int kPasses = int(sizeof(Key) * 8 + kBits - 1) / kBits;
-    std::vector<int32_t> order(static_cast<size_t>(n)), spareOrder(static_cast<size_t>(n));
-    std::vector<Key> spareKeys(static_cast<size_t>(n));
+    ScratchArray<int32_t> order, spareOrder;
+    ScratchArray<Key> spareKeys;
+    if (!order.allocate(size_t(n)) || !spareOrder.allocate(size_t(n)) || !spareKeys.allocate(size_t(n))) return false;
     std::iota(order.begin(), order.end(), 0);
     std::vector<int32_t> start(size_t(kMask) + 2);
     for (int pass = 0; pass < kPasses; ++pass) {
@@ -63,17 +64,19 @@ void radixGrade(std::vector<Key>& keys, int32_t n, int32_t* out) {
         keys.swap(spareKeys);
     }
     std::copy(order.begin(), order.end(), out);
+    return true;
 }
 
 // Floating lists: one order key per item, complemented for grade down so that the ascending
 // sort orders by descending value and still by ascending index.
-void floatGrade(const double* values, int32_t n, bool down, int32_t* out) {
-    std::vector<uint64_t> keys(static_cast<size_t>(n));
+[[nodiscard]] bool floatGrade(const double* values, int32_t n, bool down, int32_t* out) {
+    ScratchArray<uint64_t> keys;
+    if (!keys.allocate(size_t(n))) return false;
     for (int32_t i = 0; i < n; ++i) {
         uint64_t key = orderKey(values[i]);
         keys[size_t(i)] = down ? ~key : key;
     }
-    radixGrade(keys, n, out);
+    return radixGrade(keys, n, out);
 }
 
 // Integer lists are graded by the offset of each value from the end of the range it starts
@@ -100,11 +103,11 @@ struct IntegerKeys {
 };
 
 // Stable counting placement: the keys' start positions, then each index at its key's next place.
-std::vector<int32_t> keyStarts(const IntegerKeys& keys) {
-    std::vector<int32_t> start(size_t(keys.range) + 2, 0);
+[[nodiscard]] bool keyStarts(const IntegerKeys& keys, ScratchArray<int32_t>& start) {
+    if (!start.allocate(size_t(keys.range) + 2, 0)) return false;
     for (int32_t i = 0; i < keys.n; ++i) ++start[size_t(keys.key(i)) + 1];
     for (size_t k = 1; k < start.size(); ++k) start[k] += start[k - 1];
-    return start;
+    return true;
 }
 
 // Stable least-significant-digit radix sort of n records, record(i) giving record i, whose key
@@ -113,7 +116,7 @@ std::vector<int32_t> keyStarts(const IntegerKeys& keys) {
 // taken in one pass; the first pass reads the records from record(i) and the last hands each
 // to place(position, record), so no pass copies the records in or out.
 template <int passes, class Record, class Source, class Place>
-void radixPasses(int32_t n, int keyShift, int width, Source record, Place place) {
+[[nodiscard]] bool radixPasses(int32_t n, int keyShift, int width, Source record, Place place) {
     size_t buckets = size_t(1) << width, mask = buckets - 1;
     std::vector<uint32_t> counts(passes * buckets, 0);
     auto digit = [&](Record r, int p) { return size_t(r >> (keyShift + p * width)) & mask; };
@@ -134,8 +137,8 @@ void radixPasses(int32_t n, int keyShift, int width, Source record, Place place)
         }
     } else {
         // Scratch of the item count, left unfilled: every pass writes all of it before reading.
-        auto from = std::make_unique_for_overwrite<Record[]>(size_t(n));
-        auto to = std::make_unique_for_overwrite<Record[]>(size_t(n));
+        ScratchArray<Record> from, to;
+        if (!from.allocate(size_t(n)) || !to.allocate(size_t(n))) return false;
         for (int32_t i = 0; i < n; ++i) {
             Record r = record(i);
             from[start[digit(r, 0)]++] = r;
@@ -148,6 +151,7 @@ void radixPasses(int32_t n, int keyShift, int width, Source record, Place place)
         start = counts.data() + (passes - 1) * buckets;
         for (int32_t i = 0; i < n; ++i) place(start[digit(from[i], passes - 1)]++, from[i]);
     }
+    return true;
 }
 
 // The leading digit is this many bits narrower than the item count, for buckets of about
@@ -168,36 +172,41 @@ void insertionSort(Record* r, uint32_t n) {
 // One pass by the leading digit of the keys into buckets of one or two records, each then
 // sorted by itself. The records sorted here are distinct (an index below the key) or, when
 // equal, indistinguishable (keys alone), so ordering a bucket by whole records gives the
-// stable order. False, having placed nothing, when some bucket is too full for that to be cheap.
+// stable order. Unsorted, having placed nothing, when some bucket is too full for that to be
+// cheap; Failed after "ws full".
+enum class Bucketed { Sorted, Unsorted, Failed };
 template <class Record, class Source, class Place>
-bool bucketRecords(int32_t n, int keyShift, int bits, Source record, Place place) {
+Bucketed bucketRecords(int32_t n, int keyShift, int bits, Source record, Place place) {
     constexpr uint32_t kLargestBucket = 64;
     int width = std::clamp(int(std::bit_width(uint32_t(n))) - kBucketDigitShortfall, 1, bits);
     int shift = keyShift + bits - width;
     size_t buckets = size_t(1) << width;
-    std::vector<uint32_t> end(buckets, 0);
+    ScratchArray<uint32_t> end;
+    if (!end.allocate(buckets, 0)) return Bucketed::Failed;
     for (int32_t i = 0; i < n; ++i) ++end[size_t(record(i) >> shift)];
     uint32_t sum = 0, largest = 0;
     for (uint32_t& e : end) {  // each bucket's start, until the records are placed
         largest = std::max(largest, e);
         sum += std::exchange(e, sum);
     }
-    if (largest > kLargestBucket) return false;
-    auto sorted = std::make_unique_for_overwrite<Record[]>(size_t(n));
+    if (largest > kLargestBucket) return Bucketed::Unsorted;
+    ScratchArray<Record> sorted;
+    if (!sorted.allocate(size_t(n))) return Bucketed::Failed;
     for (int32_t i = 0; i < n; ++i) {
         Record r = record(i);
         sorted[end[size_t(r >> shift)]++] = r;
     }
-    for (size_t d = 0, begin = 0; d < buckets; begin = end[d++]) insertionSort(sorted.get() + begin, end[d] - uint32_t(begin));
+    for (size_t d = 0, begin = 0; d < buckets; begin = end[d++]) insertionSort(sorted.data() + begin, end[d] - uint32_t(begin));
     for (int32_t i = 0; i < n; ++i) place(uint32_t(i), sorted[size_t(i)]);
-    return true;
+    return Bucketed::Sorted;
 }
 
 // Keys of up to 32 bits take one to three digits of at most 11 bits, unless one leading digit
 // spreads them thinly enough for the buckets to be sorted one by one.
 template <class Record, class Source, class Place>
-void radixRecords(int32_t n, int keyShift, int bits, Source record, Place place) {
-    if (bucketRecords<Record>(n, keyShift, bits, record, place)) return;
+[[nodiscard]] bool radixRecords(int32_t n, int keyShift, int bits, Source record, Place place) {
+    Bucketed b = bucketRecords<Record>(n, keyShift, bits, record, place);
+    if (b != Bucketed::Unsorted) return b == Bucketed::Sorted;
     int passes = std::max(1, (bits + 10) / 11), width = (bits + passes - 1) / passes;
     switch (passes) {
     case 1: return radixPasses<1, Record>(n, keyShift, width, record, place);
@@ -206,29 +215,31 @@ void radixRecords(int32_t n, int keyShift, int bits, Source record, Place place)
     }
 }
 
-void integerGrade(const int32_t* values, int32_t n, bool down, int32_t* out) {
+[[nodiscard]] bool integerGrade(const int32_t* values, int32_t n, bool down, int32_t* out) {
     IntegerKeys keys(values, n, down);
     if (keys.counted()) {
-        std::vector<int32_t> start = keyStarts(keys);
+        ScratchArray<int32_t> start;
+        if (!keyStarts(keys, start)) return false;
         for (int32_t i = 0; i < n; ++i) out[start[keys.key(i)]++] = i;
-        return;
+        return true;
     }
-    radixRecords<uint64_t>(
+    return radixRecords<uint64_t>(
         n, 32, std::bit_width(keys.range), [&](int32_t i) { return uint64_t(keys.key(i)) << 32 | uint32_t(i); },
         [&](uint32_t at, uint64_t r) { out[at] = int32_t(uint32_t(r)); });
 }
 
 // An integer list sorted by itself: equal values are indistinguishable, so the keys alone are
 // sorted and turned back into values.
-void integerSort(const int32_t* values, int32_t n, bool down, int32_t* out) {
+[[nodiscard]] bool integerSort(const int32_t* values, int32_t n, bool down, int32_t* out) {
     IntegerKeys keys(values, n, down);
     if (keys.counted()) {
-        std::vector<int32_t> start = keyStarts(keys);
+        ScratchArray<int32_t> start;
+        if (!keyStarts(keys, start)) return false;
         for (uint32_t k = 0; k <= keys.range; ++k)
             std::fill(out + start[k], out + start[size_t(k) + 1], keys.value(k));
-        return;
+        return true;
     }
-    radixRecords<uint32_t>(
+    return radixRecords<uint32_t>(
         n, 0, std::bit_width(keys.range), [&](int32_t i) { return keys.key(i); },
         [&](uint32_t at, uint32_t k) { out[at] = keys.value(k); });
 }
@@ -246,25 +257,25 @@ void itemGrade(const T* atoms, int32_t n, size_t width, bool down, int32_t* out)
     });
 }
 
-void gradeAtoms(Value y, int32_t n, size_t width, bool down, int32_t* out) {
+// False after "ws full".
+[[nodiscard]] bool gradeAtoms(Value y, int32_t n, size_t width, bool down, int32_t* out) {
     switch (y->type) {
     case T_BOOL: case T_CHAR:
         if (width == 1) countingGrade(bytesOf(y), n, down, out);
         else itemGrade(bytesOf(y), n, width, down, out);
-        break;
+        return true;
     case T_INT:
-        if (width == 1) integerGrade(intsOf(y), n, down, out);
-        else itemGrade(intsOf(y), n, width, down, out);
-        break;
-    default:
-        if (width == 1) {
-            floatGrade(floatsOf(y), n, down, out);
-        } else {
-            std::vector<uint64_t> keys(static_cast<size_t>(y->count));
-            for (int32_t i = 0; i < y->count; ++i) keys[size_t(i)] = orderKey(floatsOf(y)[i]);
-            itemGrade(keys.data(), n, width, down, out);
-        }
-        break;
+        if (width == 1) return integerGrade(intsOf(y), n, down, out);
+        itemGrade(intsOf(y), n, width, down, out);
+        return true;
+    default: {
+        if (width == 1) return floatGrade(floatsOf(y), n, down, out);
+        ScratchArray<uint64_t> keys;
+        if (!keys.allocate(size_t(y->count))) return false;
+        for (int32_t i = 0; i < y->count; ++i) keys[size_t(i)] = orderKey(floatsOf(y)[i]);
+        itemGrade(keys.data(), n, width, down, out);
+        return true;
+    }
     }
 }
 
@@ -280,10 +291,9 @@ void gradeAtoms(Value y, int32_t n, size_t width, bool down, int32_t* out) {
 bool identityGrade(Value y) { return itemCount(y) <= 1 || y->count == 0; }
 
 // The permutation that orders the items of y (already gradable and not an identity grade).
-void gradeOrder(Value y, bool down, std::vector<int32_t>& order) {
+[[nodiscard]] bool gradeOrder(Value y, bool down, ScratchArray<int32_t>& order) {
     int32_t n = itemCount(y);
-    order.resize(size_t(n));
-    gradeAtoms(y, n, size_t(y->count / n), down, order.data());
+    return order.allocate(size_t(n)) && gradeAtoms(y, n, size_t(y->count / n), down, order.data());
 }
 
 Value grade(Value y, bool down) {
@@ -294,7 +304,7 @@ Value grade(Value y, bool down) {
     // Graded straight into the result, with no list of the order beside it.
     int32_t n = itemCount(y);
     Value z = allocList(T_INT, n);
-    if (z) gradeAtoms(y, n, size_t(y->count / n), down, intsOf(z));
+    if (z && !gradeAtoms(y, n, size_t(y->count / n), down, intsOf(z))) z = nullptr;
     return scope.keep(z);
 }
 
@@ -309,11 +319,11 @@ Value sortBy(Value x, Value y, bool down) {
     if (identityGrade(y)) return scope.keep(takeLeading(n, x));
     if (x == y && y->type == T_INT && y->rank == 1) {
         Value z = allocList(T_INT, n);
-        if (z) integerSort(intsOf(y), n, down, intsOf(z));
+        if (z && !integerSort(intsOf(y), n, down, intsOf(z))) z = nullptr;
         return scope.keep(z);
     }
-    std::vector<int32_t> order;
-    gradeOrder(y, down, order);
+    ScratchArray<int32_t> order;
+    if (!gradeOrder(y, down, order)) return scope.keep(nullptr);
     return scope.keep(gatherItems(x, order.data(), n));
 }
 
