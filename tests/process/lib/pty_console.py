@@ -10,7 +10,7 @@ import subprocess
 import termios
 import time
 
-DEADLINE_SECONDS = 20
+DEADLINE_SECONDS = 60  # generous: the sanitizer tree on a loaded two-core machine
 
 
 class Failure(Exception):
