@@ -12,6 +12,7 @@
 #include <vector>
 #include "arrays/constructors.h"
 #include "arrays/convert.h"
+#include "arrays/scratch.h"
 #include "functions/primitive_entries.h"
 #include "core/errors.h"
 #include "structural/search.h"
@@ -108,51 +109,66 @@ std::vector<int32_t> keyStarts(const IntegerKeys& keys) {
 }
 
 // Stable least-significant-digit radix sort of n records, record(i) giving record i, whose key
-// is held in bits keyShift and up and has `bits` significant bits: equal digits keep their
-// order, so records with equal keys stay in the order they came. Every digit's counts are
-// taken in one pass; the first pass reads the records from record(i) and the last hands each
-// to place(position, record), so no pass copies the records in or out.
-template <int passes, class Record, class Source, class Place>
-void radixPasses(int32_t n, int keyShift, int width, Source record, Place place) {
+// is held in bits keyShift and up and has `bits` significant bits (at most 32), in as few digits
+// of at most 11 bits as those need: equal digits keep their order, so records with equal keys
+// stay in the order they came. Every digit's counts are taken in one pass, and a digit that is
+// the same in every record moves nothing and is skipped. The first pass reads the records from
+// record(i), the others go back and forth between two scratch lists, and the last hands each to
+// place(position, record), so no pass copies the records in or out. False after "ws full".
+template <class Record, class Source, class Place>
+[[nodiscard]] bool radixPasses(int32_t n, int keyShift, int bits, Source record, Place place) {
+    constexpr int kMaxDigits = 3, kMaxWidth = 11;
+    int digits = std::max(1, (bits + kMaxWidth - 1) / kMaxWidth), width = (bits + digits - 1) / digits;
     size_t buckets = size_t(1) << width, mask = buckets - 1;
-    std::vector<uint32_t> counts(passes * buckets, 0);
-    auto digit = [&](Record r, int p) { return size_t(r >> (keyShift + p * width)) & mask; };
+    uint32_t counts[kMaxDigits][size_t(1) << kMaxWidth] = {};
+    auto digit = [&](Record r, int d) { return size_t(r >> (keyShift + d * width)) & mask; };
     for (int32_t i = 0; i < n; ++i) {
         Record r = record(i);
-        for (int p = 0; p < passes; ++p) ++counts[p * buckets + digit(r, p)];
+        for (int d = 0; d < digits; ++d) ++counts[d][digit(r, d)];
     }
-    for (int p = 0; p < passes; ++p) {
-        uint32_t* start = counts.data() + p * buckets;
+    int moving[kMaxDigits], passes = 0;
+    for (int d = 0; d < digits; ++d) {
+        if (counts[d][digit(record(0), d)] == uint32_t(n)) continue;
+        moving[passes++] = d;
         uint32_t sum = 0;
-        for (size_t d = 0; d < buckets; ++d) sum += std::exchange(start[d], sum);
+        for (size_t b = 0; b < buckets; ++b) sum += std::exchange(counts[d][b], sum);
     }
-    uint32_t* start = counts.data();
-    if constexpr (passes == 1) {
+    if (passes == 0) {
+        for (int32_t i = 0; i < n; ++i) place(uint32_t(i), record(i));
+        return true;
+    }
+    ScratchArray<Record> from, to;
+    if ((passes > 1 && !from.allocate(size_t(n))) || (passes > 2 && !to.allocate(size_t(n)))) return false;
+    uint32_t* start = counts[moving[0]];
+    if (passes == 1) {
         for (int32_t i = 0; i < n; ++i) {
             Record r = record(i);
-            place(start[digit(r, 0)]++, r);
+            place(start[digit(r, moving[0])]++, r);
         }
-    } else {
-        // Scratch of the item count, left unfilled: every pass writes all of it before reading.
-        auto from = std::make_unique_for_overwrite<Record[]>(size_t(n));
-        auto to = std::make_unique_for_overwrite<Record[]>(size_t(n));
-        for (int32_t i = 0; i < n; ++i) {
-            Record r = record(i);
-            from[start[digit(r, 0)]++] = r;
-        }
-        for (int p = 1; p + 1 < passes; ++p) {
-            start = counts.data() + p * buckets;
-            for (int32_t i = 0; i < n; ++i) to[start[digit(from[i], p)]++] = from[i];
-            from.swap(to);
-        }
-        start = counts.data() + (passes - 1) * buckets;
-        for (int32_t i = 0; i < n; ++i) place(start[digit(from[i], passes - 1)]++, from[i]);
+        return true;
     }
+    for (int32_t i = 0; i < n; ++i) {
+        Record r = record(i);
+        from[start[digit(r, moving[0])]++] = r;
+    }
+    Record* source = from.data();
+    Record* target = to.data();
+    for (int p = 1; p + 1 < passes; ++p, std::swap(source, target)) {
+        start = counts[moving[p]];
+        for (int32_t i = 0; i < n; ++i) target[start[digit(source[i], moving[p])]++] = source[i];
+    }
+    start = counts[moving[passes - 1]];
+    for (int32_t i = 0; i < n; ++i) place(start[digit(source[i], moving[passes - 1])]++, source[i]);
+    return true;
 }
 
 // The leading digit is this many bits narrower than the item count, for buckets of about
 // 2^(shortfall - 1) records.
 constexpr int kBucketDigitShortfall = 1;
+
+// The longest integer list sorted by itself through buckets of its leading digit; longer lists
+// are radix sorted, which is faster once the buckets no longer fit the caches.
+constexpr int32_t kBucketSortItems = 24000;
 
 // The records in place ascending; for the few of one bucket.
 template <class Record>
@@ -193,44 +209,41 @@ bool bucketRecords(int32_t n, int keyShift, int bits, Source record, Place place
     return true;
 }
 
-// Keys of up to 32 bits take one to three digits of at most 11 bits, unless one leading digit
-// spreads them thinly enough for the buckets to be sorted one by one.
+// Keys of up to 32 bits are radix sorted, unless one leading digit spreads them thinly enough
+// for the buckets to be sorted one by one. False after "ws full".
 template <class Record, class Source, class Place>
-void radixRecords(int32_t n, int keyShift, int bits, Source record, Place place) {
-    if (bucketRecords<Record>(n, keyShift, bits, record, place)) return;
-    int passes = std::max(1, (bits + 10) / 11), width = (bits + passes - 1) / passes;
-    switch (passes) {
-    case 1: return radixPasses<1, Record>(n, keyShift, width, record, place);
-    case 2: return radixPasses<2, Record>(n, keyShift, width, record, place);
-    default: return radixPasses<3, Record>(n, keyShift, width, record, place);
-    }
+[[nodiscard]] bool radixRecords(int32_t n, int keyShift, int bits, Source record, Place place) {
+    return bucketRecords<Record>(n, keyShift, bits, record, place) || radixPasses<Record>(n, keyShift, bits, record, place);
 }
 
-void integerGrade(const int32_t* values, int32_t n, bool down, int32_t* out) {
+[[nodiscard]] bool integerGrade(const int32_t* values, int32_t n, bool down, int32_t* out) {
     IntegerKeys keys(values, n, down);
     if (keys.counted()) {
         std::vector<int32_t> start = keyStarts(keys);
         for (int32_t i = 0; i < n; ++i) out[start[keys.key(i)]++] = i;
-        return;
+        return true;
     }
-    radixRecords<uint64_t>(
+    return radixRecords<uint64_t>(
         n, 32, std::bit_width(keys.range), [&](int32_t i) { return uint64_t(keys.key(i)) << 32 | uint32_t(i); },
         [&](uint32_t at, uint64_t r) { out[at] = int32_t(uint32_t(r)); });
 }
 
 // An integer list sorted by itself: equal values are indistinguishable, so the keys alone are
-// sorted and turned back into values.
-void integerSort(const int32_t* values, int32_t n, bool down, int32_t* out) {
+// radix sorted and turned back into values (a short range is counted). False after "ws full".
+[[nodiscard]] bool integerSort(const int32_t* values, int32_t n, bool down, int32_t* out) {
     IntegerKeys keys(values, n, down);
     if (keys.counted()) {
         std::vector<int32_t> start = keyStarts(keys);
         for (uint32_t k = 0; k <= keys.range; ++k)
             std::fill(out + start[k], out + start[size_t(k) + 1], keys.value(k));
-        return;
+        return true;
     }
-    radixRecords<uint32_t>(
-        n, 0, std::bit_width(keys.range), [&](int32_t i) { return keys.key(i); },
-        [&](uint32_t at, uint32_t k) { out[at] = keys.value(k); });
+    int bits = std::bit_width(keys.range);
+    auto record = [&](int32_t i) { return keys.key(i); };
+    auto place = [&](uint32_t at, uint32_t k) { out[at] = keys.value(k); };
+    // A list short enough for its buckets to stay in the caches is faster by leading digit.
+    if (n < kBucketSortItems && bucketRecords<uint32_t>(n, 0, bits, record, place)) return true;
+    return radixPasses<uint32_t>(n, 0, bits, record, place);
 }
 
 // Items of several atoms: indices sorted by comparing the items' atoms in order.
@@ -246,14 +259,15 @@ void itemGrade(const T* atoms, int32_t n, size_t width, bool down, int32_t* out)
     });
 }
 
-void gradeAtoms(Value y, int32_t n, size_t width, bool down, int32_t* out) {
+// False after "ws full".
+[[nodiscard]] bool gradeAtoms(Value y, int32_t n, size_t width, bool down, int32_t* out) {
     switch (y->type) {
     case T_BOOL: case T_CHAR:
         if (width == 1) countingGrade(bytesOf(y), n, down, out);
         else itemGrade(bytesOf(y), n, width, down, out);
         break;
     case T_INT:
-        if (width == 1) integerGrade(intsOf(y), n, down, out);
+        if (width == 1) return integerGrade(intsOf(y), n, down, out);
         else itemGrade(intsOf(y), n, width, down, out);
         break;
     default:
@@ -266,6 +280,7 @@ void gradeAtoms(Value y, int32_t n, size_t width, bool down, int32_t* out) {
         }
         break;
     }
+    return true;
 }
 
 // y as grade sees it: complex values made floating, "domain error" for boxed arguments and
@@ -280,10 +295,11 @@ void gradeAtoms(Value y, int32_t n, size_t width, bool down, int32_t* out) {
 bool identityGrade(Value y) { return itemCount(y) <= 1 || y->count == 0; }
 
 // The permutation that orders the items of y (already gradable and not an identity grade).
-void gradeOrder(Value y, bool down, std::vector<int32_t>& order) {
+// False after "ws full".
+[[nodiscard]] bool gradeOrder(Value y, bool down, std::vector<int32_t>& order) {
     int32_t n = itemCount(y);
     order.resize(size_t(n));
-    gradeAtoms(y, n, size_t(y->count / n), down, order.data());
+    return gradeAtoms(y, n, size_t(y->count / n), down, order.data());
 }
 
 Value grade(Value y, bool down) {
@@ -294,7 +310,7 @@ Value grade(Value y, bool down) {
     // Graded straight into the result, with no list of the order beside it.
     int32_t n = itemCount(y);
     Value z = allocList(T_INT, n);
-    if (z) gradeAtoms(y, n, size_t(y->count / n), down, intsOf(z));
+    if (z && !gradeAtoms(y, n, size_t(y->count / n), down, intsOf(z))) z = nullptr;
     return scope.keep(z);
 }
 
@@ -309,11 +325,11 @@ Value sortBy(Value x, Value y, bool down) {
     if (identityGrade(y)) return scope.keep(takeLeading(n, x));
     if (x == y && y->type == T_INT && y->rank == 1) {
         Value z = allocList(T_INT, n);
-        if (z) integerSort(intsOf(y), n, down, intsOf(z));
+        if (z && !integerSort(intsOf(y), n, down, intsOf(z))) z = nullptr;
         return scope.keep(z);
     }
     std::vector<int32_t> order;
-    gradeOrder(y, down, order);
+    if (!gradeOrder(y, down, order)) return scope.keep(nullptr);
     return scope.keep(gatherItems(x, order.data(), n));
 }
 
