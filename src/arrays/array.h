@@ -70,7 +70,7 @@ bool fitsValueLimit(int32_t logicalBytes);
 inline int32_t storedElementSize(uint32_t type);
 
 inline int32_t* shapeData(Value a) { return reinterpret_cast<int32_t*>(a + 1); }
-inline int32_t dataOffset(int32_t rank) { return (16 + 4 * rank + 7) & ~7; }
+constexpr int32_t dataOffset(int32_t rank) { return (16 + 4 * rank + 7) & ~7; }
 inline char* dataOf(Value a) { return reinterpret_cast<char*>(a) + dataOffset(a->rank); }
 
 template <typename T>

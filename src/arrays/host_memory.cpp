@@ -2,7 +2,9 @@
 // limit when that is lower, taken once at the first request.
 #include "arrays/host_memory.h"
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
+#include <sys/mman.h>
 #include <unistd.h>
 
 namespace {
@@ -50,5 +52,25 @@ void* hostAllocate(size_t bytes) {
 void hostFree(void* memory, size_t bytes) {
     if (!memory) return;
     std::free(memory);
+    taken -= bytes;
+}
+
+// Maps `alignment` bytes more than asked and unmaps the parts before and after the aligned run.
+void* hostMapAligned(size_t bytes, size_t alignment) {
+    if (bytes > hostBudgetBytes() - taken) return nullptr;
+    size_t span = bytes + alignment;
+    void* mapped = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED) return nullptr;
+    uintptr_t start = uintptr_t(mapped), aligned = (start + alignment - 1) & ~uintptr_t(alignment - 1);
+    if (aligned > start) munmap(mapped, aligned - start);
+    size_t after = start + span - (aligned + bytes);
+    if (after) munmap(reinterpret_cast<void*>(aligned + bytes), after);
+    taken += bytes;
+    return reinterpret_cast<void*>(aligned);
+}
+
+void hostUnmap(void* memory, size_t bytes) {
+    if (!memory) return;
+    munmap(memory, bytes);
     taken -= bytes;
 }

@@ -7,6 +7,11 @@
 
 [[nodiscard]] void* hostAllocate(size_t bytes);
 void hostFree(void* memory, size_t bytes);
+// Whole pages mapped straight from the host at a multiple of `alignment` (a power of two, at
+// least a page), and unmapped again: memory that really goes back to the host when it is freed,
+// which hostFree does not promise.
+[[nodiscard]] void* hostMapAligned(size_t bytes, size_t alignment);
+void hostUnmap(void* memory, size_t bytes);
 // The budget and what is taken of it now, in bytes.
 size_t hostBudgetBytes();
 size_t hostBytesTaken();

@@ -2,6 +2,8 @@
 #include "arrays/workspace.h"
 #include <algorithm>
 #include <initializer_list>
+#include <unordered_map>
+#include <unordered_set>
 #include "arrays/block_allocator.h"
 #include "core/errors.h"
 #include "core/state.h"
@@ -19,6 +21,7 @@ struct TypeSizes {
     uint8_t logical;
     uint8_t stored;
     uint8_t extra;
+    uint8_t prefix;  // the ownership word before the header of a block that holds references
 };
 
 constexpr int kTypeBits = 32;
@@ -26,14 +29,14 @@ constexpr int kTypeBits = 32;
 constexpr TypeSizes typeSizesOfBit(int bit) {
     uint32_t type = uint32_t(1) << bit;
     switch (type) {
-    case T_BOOL: case T_CHAR: case T_NAME: return {1, 1, 1};
-    case T_INT: case T_LPAR: case T_RPAR: case T_COPULA: case T_MARK: return {4, 4, 0};
-    case T_BOX: return {4, uint8_t(sizeof(Value)), 0};
-    case T_FLOAT: return {8, 8, 0};
-    case T_SYMTAB: return {8, uint8_t(sizeof(SymbolEntry)), 0};
-    case T_COMPLEX: return {16, 16, 0};
-    case T_VERB: case T_ADVERB: case T_CONJ: return {33, 64, 0};
-    default: return {0, 0, 0};
+    case T_BOOL: case T_CHAR: case T_NAME: return {1, 1, 1, 0};
+    case T_INT: case T_LPAR: case T_RPAR: case T_COPULA: case T_MARK: return {4, 4, 0, 0};
+    case T_BOX: return {4, uint8_t(sizeof(Value)), 0, CONTAINER_PREFIX_BYTES};
+    case T_FLOAT: return {8, 8, 0, 0};
+    case T_SYMTAB: return {8, uint8_t(sizeof(SymbolEntry)), 0, CONTAINER_PREFIX_BYTES};
+    case T_COMPLEX: return {16, 16, 0, 0};
+    case T_VERB: case T_ADVERB: case T_CONJ: return {33, 64, 0, CONTAINER_PREFIX_BYTES};
+    default: return {0, 0, 0, 0};
     }
 }
 
@@ -60,9 +63,10 @@ inline const TypeSizes* sizesOf(uint32_t type) {
     return (type & (type - 1)) == 0 && sizes.logical ? &sizes : nullptr;
 }
 
+// The whole host block: the ownership word (for blocks that hold references), header, shape, data.
 size_t physicalBytesOf(const TypeSizes& sizes, int32_t count, int32_t rank) {
     size_t bytes = dataOffset(rank) + size_t(count) * sizes.stored + sizes.extra;
-    return (bytes + 7) & ~size_t(7);
+    return sizes.prefix + ((bytes + 7) & ~size_t(7));
 }
 
 int32_t logicalBytesOf(int32_t logicalSize, int32_t extra, int32_t count, int32_t rank) {
@@ -75,10 +79,15 @@ int32_t logicalBytesOf(int32_t logicalSize, int32_t extra, int32_t count, int32_
 size_t physicalBytes(uint32_t type, int32_t count, int32_t rank) {
     size_t extra = (type & NUL_TERMINATED_MASK) ? 1 : 0;
     size_t bytes = dataOffset(rank) + size_t(count) * storedElementSize(type) + extra;
-    return (bytes + 7) & ~size_t(7);
+    size_t prefix = (type & REFERENCE_MASK) ? CONTAINER_PREFIX_BYTES : 0;
+    return prefix + ((bytes + 7) & ~size_t(7));
 }
 
-void countAllocation(int32_t bytes) {
+// The header of a block within its host block, and back.
+inline Value headerIn(void* hostBlock, size_t prefix) { return reinterpret_cast<Value>(static_cast<char*>(hostBlock) + prefix); }
+inline void* hostBlockOf(Value x, size_t prefix) { return reinterpret_cast<char*>(x) - prefix; }
+
+void countAllocation(int64_t bytes) {
     counters.bytesInUse += bytes;
     counters.bytesAllocatedTotal += bytes;
     if (counters.bytesInUse > counters.sentenceHighWater) counters.sentenceHighWater = counters.bytesInUse;
@@ -88,25 +97,100 @@ void countAllocation(int32_t bytes) {
 inline void freeValue(Value x) {
     const TypeSizes& sizes = sizesOfLowestBit(x->type);
     counters.bytesInUse -= logicalBytesOf(sizes.logical, sizes.extra, x->count, x->rank);
-    returnBlock(x, physicalBytesOf(sizes, x->count, x->rank));
+    returnBlock(hostBlockOf(x, sizes.prefix), physicalBytesOf(sizes, x->count, x->rank));
+}
+
+// Frees x, first releasing what it holds if it owns its contents; a block without references is
+// freed inline.
+[[gnu::noinline]] void freeContainer(Value x) {
+    if (ownsContents(x)) forEachChild(x, [](Value child) { release(child); });
+    freeValue(x);
+}
+
+inline void freeWithContents(Value x) {
+    if (x->type & REFERENCE_MASK) freeContainer(x);
+    else freeValue(x);
 }
 
 // The temporaries stack: a chain of 2000-slot box blocks, slot 0 linking to the previous block.
+// Beside its slots each block keeps, for every slot, the depth of the counted stack (below) just
+// before that slot was filled, and in place of slot 0 the depth before the registration that
+// needed the block.
+constexpr size_t kStackBlockBytes = CONTAINER_PREFIX_BYTES + ((size_t(dataOffset(1)) + kStackSlots * sizeof(Value) + 7) & ~size_t(7));
+constexpr size_t kStackHostBytes = kStackBlockBytes + kStackSlots * sizeof(int64_t);
+
 Value stackBlock = nullptr;
-Value* stackSlots = nullptr;  // the slots of the current block
+Value* stackSlots = nullptr;      // the slots of the current block
+int64_t* stackDepths = nullptr;   // the counted depths beside them
 int32_t stackUsed = kStackSlots;
 int32_t stackBase = -kStackSlots;
 
-// A block is refused while an error is pending, except to register a result again (below).
-[[gnu::noinline]] bool newStackBlock(bool evenWithErrorPending) {
-    if (errorPending() && !evenWithErrorPending) return false;
-    size_t bytes = physicalBytes(T_BOX, kStackSlots, 1);
-    Value block = static_cast<Value>(allocateBlock(bytes));
-    if (!block) {
+inline int64_t* depthsOf(Value block) {
+    return reinterpret_cast<int64_t*>(reinterpret_cast<char*>(block) - CONTAINER_PREFIX_BYTES + kStackBlockBytes);
+}
+
+// The counted stack. The workspace figures are those of a stack on which every registration of a
+// value also registers everything the value holds, along every path, and whose 8020-byte blocks
+// are made and dropped one registration at a time. Only its depth (base + used) is kept: the
+// registrations here stand for their whole weight in it.
+constexpr int64_t kCountedBlockBytes = 8020;
+int64_t countedBase = -kStackSlots;  // as the real stack's base and used, from no block
+int64_t countedUsed = kStackSlots;
+
+inline int64_t countedDepth() { return countedBase + countedUsed; }
+inline int64_t countedBlocks(int64_t depth) { return depth <= 0 ? 0 : (depth - 1) / kStackSlots + 1; }
+
+// Registers `weight` values on the counted stack, making its blocks as it goes; false when a block
+// is refused because an error is pending (a result registered again is never refused).
+[[gnu::noinline]] bool countedPushBeyond(int64_t weight, bool again) {
+    int64_t beyond = weight - (kStackSlots - countedUsed);
+    if (errorPending() && !again) {
+        // The registrations that fit are made; the rest are refused with the block.
+        countedUsed = kStackSlots;
+        return false;
+    }
+    // Each new block takes 1999 registrations after its link.
+    int64_t blocks = (beyond + kStackSlots - 2) / (kStackSlots - 1);
+    countAllocation(kCountedBlockBytes * blocks);
+    countedBase += kStackSlots * blocks;
+    countedUsed = beyond - (kStackSlots - 1) * (blocks - 1) + 1;
+    return true;
+}
+
+inline bool countedPush(int64_t weight, bool again) {
+    if (countedUsed + weight > kStackSlots) return countedPushBeyond(weight, again);
+    countedUsed += weight;
+    return true;
+}
+
+// Pops the counted stack back to a depth it had, dropping the blocks emptied on the way.
+[[gnu::noinline]] void countedPopBelow(int64_t depth) {
+    int64_t blocks = countedBlocks(depth);
+    counters.bytesInUse -= kCountedBlockBytes * (countedBlocks(countedDepth()) - blocks);
+    countedBase = kStackSlots * (blocks - 1);
+    countedUsed = depth - countedBase;
+}
+
+inline void countedPopTo(int64_t depth) {
+    if (depth > countedBase) countedUsed = depth - countedBase;
+    else countedPopBelow(depth);
+}
+
+// A slot may stand for bytes that are counted in use although no block holds them (a temporary
+// that is no longer made): an odd word, the bytes above its low bit, given back when popped.
+inline Value countedBytesSlot(int32_t bytes) { return reinterpret_cast<Value>((uintptr_t(uint32_t(bytes)) << 1) | 1); }
+inline bool isCountedBytes(Value e) { return reinterpret_cast<uintptr_t>(e) & 1; }
+inline int32_t countedBytesOf(Value e) { return int32_t(reinterpret_cast<uintptr_t>(e) >> 1); }
+
+[[gnu::noinline]] bool newStackBlock(int64_t depth) {
+    void* host = allocateBlock(kStackHostBytes);
+    if (!host) {
         signalError(E_WS_FULL);
         return false;
     }
-    countAllocation(arrayBytes(T_BOX, kStackSlots, 1));
+    // A stack block owns nothing: each registration is popped on its own.
+    Value block = headerIn(host, CONTAINER_PREFIX_BYTES);
+    ownershipWord(block) = 0;
     block->type = T_BOX;
     block->refCount = 1;
     block->count = kStackSlots;
@@ -115,16 +199,24 @@ int32_t stackBase = -kStackSlots;
     boxesOf(block)[0] = stackBlock;
     stackBlock = block;
     stackSlots = boxesOf(block);
+    stackDepths = depthsOf(block);
+    stackDepths[0] = depth << 1;
     stackBase += kStackSlots;
     stackUsed = 1;
     return true;
 }
 
-// Stores x, and nothing inside it, in the next slot of the temporaries stack. A result that
-// keepResult registers again may need a new stack block even while an error is pending: the
-// release just before it can give back the block in which its old slot lay.
-inline Value registerBlock(Value x, bool again = false) {
-    if (stackUsed == kStackSlots && !newStackBlock(again)) return nullptr;
+// Stores x, and nothing inside it, in the next slot of the temporaries stack, where it counts as
+// `weight` registrations. `whole` says whether the registration stands for x with everything it
+// holds (all but the first registration of a fresh block, made before it holds anything); it is
+// kept in the low bit beside the depth. A result that keepResult registers again may need a new
+// block even while an error is pending: the release just before it can give back the block in
+// which its old slot lay.
+inline Value registerBlock(Value x, int64_t weight, bool whole, bool again = false) {
+    int64_t depth = countedDepth();
+    if (!countedPush(weight, again)) return nullptr;
+    if (stackUsed == kStackSlots && !newStackBlock(depth)) return nullptr;
+    stackDepths[stackUsed] = depth << 1 | int64_t(whole);
     stackSlots[stackUsed++] = x;
     return x;
 }
@@ -133,9 +225,20 @@ void dropStackBlock() {
     Value exhausted = stackBlock;
     stackBlock = boxesOf(exhausted)[0];
     stackSlots = stackBlock ? boxesOf(stackBlock) : nullptr;
+    stackDepths = stackBlock ? depthsOf(stackBlock) : nullptr;
     stackUsed = kStackSlots;
     stackBase -= kStackSlots;
-    if (--exhausted->refCount == 0) freeValue(exhausted);
+    freeBlock(hostBlockOf(exhausted, CONTAINER_PREFIX_BYTES), kStackHostBytes);
+}
+
+// The registrations that the counted stack makes for x: x itself and, along every path, what it
+// holds. An adopted container keeps the figure from its adoption, when its contents were settled.
+int64_t registrationWeight(Value x) {
+    if (!(x->type & REFERENCE_MASK)) return 1;
+    if (ownsContents(x) && pathWeightWord(x)) return pathWeightWord(x);
+    int64_t weight = 1;
+    forEachChild(x, [&weight](Value child) { weight += registrationWeight(child); });
+    return weight;
 }
 
 }  // namespace
@@ -152,6 +255,7 @@ bool fitsValueLimit(int32_t logicalBytes) {
 }
 
 int32_t arrayBytes(uint32_t type, int32_t count, int32_t rank) {
+    if (const TypeSizes* sizes = sizesOf(type)) return logicalBytesOf(sizes->logical, sizes->extra, count, rank);
     int32_t extra = (type & NUL_TERMINATED_MASK) ? 1 : 0;
     return logicalBytesOf(elementSize(type), extra, count, rank);
 }
@@ -163,16 +267,21 @@ Value allocArray(uint32_t type, int32_t count, int32_t rank, const int32_t* shap
     if (!fitsValueLimit(bytes)) return fail(E_LIMIT);
     if (session.errorCode != 0) return nullptr;
     size_t physical = sizes ? physicalBytesOf(*sizes, count, rank) : physicalBytes(type, count, rank);
-    Value block = static_cast<Value>(takeBlock(physical));
-    if (!block) return fail(E_WS_FULL);
+    void* host = takeBlock(physical);
+    if (!host) return fail(E_WS_FULL);
     countAllocation(bytes);
-    if (type & REFERENCE_MASK) std::memset(block, 0, physical);
+    Value block = headerIn(host, (type & REFERENCE_MASK) ? CONTAINER_PREFIX_BYTES : 0);
+    // A fresh container borrows what it is given; a symbol table owns its bindings from the start.
+    if (type & REFERENCE_MASK) {
+        std::memset(host, 0, physical);
+        ownershipWord(block) = type == T_SYMTAB;
+    }
     block->refCount = 1;
     block->count = count;
     block->rank = rank;
     // Registered with type 0, which contains nothing, so no uninitialised data is walked.
     block->type = 0;
-    bool registered = registerBlock(block) != nullptr;
+    bool registered = registerBlock(block, 1, false) != nullptr;
     // The type is set before an unregistered block is freed, so that it is freed at its own size.
     block->type = type;
     if (!registered) {
@@ -185,55 +294,99 @@ Value allocArray(uint32_t type, int32_t count, int32_t rank, const int32_t* shap
     return block;
 }
 
-Value retainWithContents(Value x) {
-    if (!x) return nullptr;
-    forEachChild(x, [](Value child) { retain(child); });
-    ++x->refCount;
-    return x;
+void adoptContents(Value x) {
+    int64_t weight = 1;
+    forEachChild(x, [&weight](Value child) {
+        retain(child);
+        weight += registrationWeight(child);
+    });
+    ownershipWord(x) = 1;
+    pathWeightWord(x) = uint32_t(std::min<int64_t>(weight, UINT32_MAX));
 }
 
-bool releaseWithContents(Value x) {
-    if (!x) return false;
+void freeReleased(Value x) { freeWithContents(x); }
+
+void releaseContents(Value x) {
+    if (!(x->type & REFERENCE_MASK) || !ownsContents(x)) return;
     forEachChild(x, [](Value child) { release(child); });
-    if (--x->refCount == 0) {
-        freeValue(x);
-        return true;
+    std::memset(dataOf(x), 0, size_t(x->count) * size_t(storedElementSize(x->type)));
+}
+
+Value refillableCell(Value cell) {
+    if (cell->refCount > 1) return allocArray(cell->type, cell->count, cell->rank, shapeData(cell));
+    if ((cell->type & REFERENCE_MASK) && ownsContents(cell)) {
+        forEachChild(cell, [](Value child) { release(child); });
+        ownershipWord(cell) = 0;
     }
-    return false;
+    return cell;
 }
 
-namespace {
-
-Value registerWithChildren(Value x, bool again) {
+Value pushTemporary(Value x) {
     if (!x) return nullptr;
-    bool ok = true;
-    forEachChild(x, [&ok, again](Value child) { ok = ok && registerWithChildren(child, again); });
-    if (!ok) return nullptr;
-    return registerBlock(x, again);
+    return registerBlock(x, registrationWeight(x), true);
 }
-
-}  // namespace
-
-Value pushTemporary(Value x) { return registerWithChildren(x, false); }
 
 int32_t tempMark() { return stackBase + stackUsed; }
 
 int32_t releaseTo(int32_t mark) {
+    int64_t depth = -1;  // the counted depth before the last slot popped, with its low bit
     while (stackBase + stackUsed > mark) {
         if (stackUsed <= 1) {
+            depth = stackDepths[0];
             dropStackBlock();
             continue;
         }
         Value e = stackSlots[--stackUsed];
-        if (e && --e->refCount == 0) freeValue(e);
+        depth = stackDepths[stackUsed];
+        if (!e) continue;
+        if (isCountedBytes(e)) counters.bytesInUse -= countedBytesOf(e);
+        else if (--e->refCount == 0) freeWithContents(e);
     }
+    if (depth >= 0) countedPopTo(depth >> 1);
     return mark;
 }
 
 Value keepResult(Value x, int32_t mark) {
     retain(x);
     releaseTo(mark);
-    return registerWithChildren(x, true);
+    return x ? registerBlock(x, registrationWeight(x), true, true) : nullptr;
+}
+
+Value keepCountedCopy(Value x, int32_t mark) {
+    retain(x);
+    releaseTo(mark);
+    if (x->refCount == 1) return registerBlock(x, 1, true, true);
+    // Something else holds x, so the copy would have outlived the release beside it.
+    Value copy = copyArray(x);
+    release(x);
+    if (copy) counters.bytesAllocatedTotal -= arrayBytes(x->type, x->count, x->rank);
+    return copy;
+}
+
+void countVanishedTemporaries(int32_t bytes, int32_t registrations, int32_t keptBytes) {
+    countAllocation(bytes);
+    // Registrations that fit in the counted stack's current block leave no trace once released.
+    if (countedUsed + registrations > kStackSlots) {
+        int64_t depth = countedDepth();
+        if (!countedPushBeyond(registrations, false)) return;
+        countedPopTo(depth);
+    }
+    counters.bytesInUse -= bytes - keptBytes;
+    if (keptBytes) (void)registerBlock(countedBytesSlot(keptBytes), 1, false);
+}
+
+void countVanishedTemporary(int32_t bytes) {
+    countAllocation(bytes);
+    if (!countedPush(1, false)) return;
+    countedPopTo(stackDepths[stackUsed - 1] >> 1);
+    (void)countedPush(1, true);
+    counters.bytesInUse -= bytes;
+}
+
+void countTemporary(int32_t bytes) {
+    if (errorPending()) return;
+    countAllocation(bytes);
+    (void)registerBlock(countedBytesSlot(bytes), 1, false);
 }
 
 void copyElements(uint32_t type, int32_t n, void* dst, const void* src) {
@@ -275,6 +428,61 @@ Value deepCopy(Value x) {
             if (*operand && !(*operand = deepCopy(*operand))) return nullptr;
     }
     return y;
+}
+
+namespace {
+
+// The references to y along every path from `from`, memoised for containers. A container passes
+// them on only once it owns its contents; symbol tables are counted as holders of their own.
+struct PathCounter {
+    Value y;
+    std::unordered_map<Value, int64_t> memo;
+
+    int64_t from(Value x) {
+        if (x == y) return 1;
+        if (!(x->type & REFERENCE_MASK) || x->type == T_SYMTAB || !ownsContents(x)) return 0;
+        auto known = memo.find(x);
+        if (known != memo.end()) return known->second;
+        int64_t paths = 0;
+        forEachChild(x, [this, &paths](Value child) { paths += from(child); });
+        return memo[x] = paths;
+    }
+};
+
+}  // namespace
+
+int64_t countedReferences(Value y, const Value* holders, int32_t holderCount) {
+    PathCounter paths{y, {}};
+    int64_t total = 0;
+    int64_t direct = 0;  // the counts of y that the walk sees
+    std::unordered_set<Value> tables;
+    auto holdTable = [&](Value table) {
+        if (!table || !tables.insert(table).second) return;
+        for (int32_t i = 0; i < table->count; ++i)
+            if (Value v = entriesOf(table)[i].value) {
+                total += paths.from(v);
+                direct += v == y;
+            }
+    };
+    holdTable(session.globalTable);
+    for (Value block = stackBlock; block; block = boxesOf(block)[0]) {
+        int32_t used = block == stackBlock ? stackUsed : kStackSlots;
+        for (int32_t i = 1; i < used; ++i) {
+            Value e = boxesOf(block)[i];
+            if (!e || isCountedBytes(e)) continue;
+            if (e->type == T_SYMTAB) holdTable(e);
+            bool whole = depthsOf(block)[i] & 1;
+            total += whole ? paths.from(e) : int64_t(e == y);
+            direct += e == y;
+        }
+    }
+    for (int32_t i = 0; i < holderCount; ++i) total += paths.from(holders[i]);
+    // Containers that own y count once each in its own count, as do holders the walk cannot see.
+    for (auto& [container, count] : paths.memo) {
+        if (count == 0) continue;
+        forEachChild(container, [&](Value child) { direct += child == y; });
+    }
+    return total + std::max<int64_t>(0, y->refCount - direct);
 }
 
 int64_t liveBlockCount() { return liveHostBlocks(); }

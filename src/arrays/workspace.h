@@ -21,25 +21,60 @@ extern WorkspaceCounters counters;
 [[nodiscard]] inline Value allocList(uint32_t type, int32_t count) { return allocArray(type, count, 1, nullptr); }
 [[nodiscard]] inline Value allocScalar(uint32_t type) { return allocArray(type, 1, 0, nullptr); }
 
-Value retainWithContents(Value x);
-bool releaseWithContents(Value x);
-// A value that holds no references, and survives a release, is counted here without a call.
+// Reference counts. A fresh box or function value borrows its contents: they are kept alive by
+// their own registrations on the temporaries stack, as long as the container is. The first time
+// the container is retained (kept past a mark, stored in a name, a box or a function) it adopts
+// them, retaining each once, and from then on holds one count per direct reference: retaining or
+// releasing it never walks it, and freeing it releases what it holds. So a value shared along
+// many paths costs one count per holder, never one per path. Symbol tables own their bindings
+// from the start. Whether a container owns its contents is a word kept before its header.
+constexpr int32_t CONTAINER_PREFIX_BYTES = 8;
+inline uint32_t& ownershipWord(Value x) { return reinterpret_cast<uint32_t*>(x)[-2]; }
+inline bool ownsContents(Value x) { return ownershipWord(x) != 0; }
+// An adopted container's weight on the counted temporaries stack (see workspace.cpp): itself and
+// everything it holds along every path; 0 when not known.
+inline uint32_t& pathWeightWord(Value x) { return reinterpret_cast<uint32_t*>(x)[-1]; }
+void adoptContents(Value x);
+void freeReleased(Value x);
+
 inline Value retain(Value x) {
-    if (x && !(x->type & REFERENCE_MASK)) {
-        ++x->refCount;
-        return x;
-    }
-    return retainWithContents(x);
+    if (!x) return nullptr;
+    if ((x->type & REFERENCE_MASK) && !ownsContents(x)) adoptContents(x);
+    ++x->refCount;
+    return x;
 }
 // Returns true when x itself was freed.
 inline bool release(Value x) {
-    if (x && !(x->type & REFERENCE_MASK) && x->refCount > 1) {
-        --x->refCount;
-        return false;
-    }
-    return releaseWithContents(x);
+    if (!x || --x->refCount != 0) return false;
+    freeReleased(x);
+    return true;
 }
+// Releases everything the container x holds as its own, in order, and empties it.
+void releaseContents(Value x);
+// Registers x alone: whatever it holds it owns, or is registered in its own right.
 Value pushTemporary(Value x);
+// A cell array that a loop fills anew for every cell, made ready for its next contents: if anyone
+// but its registration still holds it, that holder keeps it and a fresh array of the same shape is
+// returned; if it adopted its contents, it releases them first. Null when a fresh one cannot be had.
+[[nodiscard]] Value refillableCell(Value cell);
+
+// The workspace figures count the temporaries of the specified constructions, some of which are
+// no longer made. These account for them where they would be made, without making them:
+// countTemporary for one registered until its mark is released; countVanishedTemporaries for
+// `registrations` that together held `bytes` and were released at once, `keptBytes` of them
+// staying registered once (as keepResult keeps a result); countVanishedTemporary for one made
+// beside the value just registered and released by keeping that value.
+void countTemporary(int32_t bytes);
+// arrayBytes of a character array and of a boxed list, for the accounting of temporaries in the
+// interpreter's inner loop: header, shape, data (and a NUL after characters) in whole words.
+constexpr int32_t charArrayBytes(int32_t count, int32_t rank) { return 4 * (4 + rank + (count + 4) / 4); }
+constexpr int32_t boxListBytes(int32_t count) { return 4 * (5 + count); }
+void countVanishedTemporaries(int32_t bytes, int32_t registrations, int32_t keptBytes);
+void countVanishedTemporary(int32_t bytes);
+// keepResult for a value without references whose copy was counted with countTemporary just
+// before the release: if only the keeping holds x once the temporaries are released, x itself
+// stands for the copy (the original would have been freed); otherwise the copy is made now.
+[[nodiscard]] Value keepCountedCopy(Value x, int32_t mark);
 
 int32_t tempMark();
 int32_t releaseTo(int32_t mark);
@@ -65,6 +100,12 @@ public:
 private:
     int32_t mark_;
 };
+
+// The reference count that y, a value without references, would have if every holder of a
+// container counted once on everything inside it along every path (as containers did before
+// they held one count per direct reference): the holders are the temporaries stack, the symbol
+// tables, the containers that own y and `holders`, functions held for a running application.
+int64_t countedReferences(Value y, const Value* holders, int32_t holderCount);
 
 // Number of host blocks currently live (workspace blocks and stack blocks); for tests.
 int64_t liveBlockCount();

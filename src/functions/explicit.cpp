@@ -180,8 +180,12 @@ Value runLines(Value queues, Value table) {
     Value result = nullptr;
     for (int32_t k = 0; 0 <= k && k < n;) {
         releaseTo(loopMark);
-        Value line = assignName(dollar, withoutFirst(control), table) ? copyArray(boxesOf(queues)[k]) : nullptr;
-        result = line ? parseSentence(line) : nullptr;
+        // Counted as the copy of the queue that each line is parsed from, though the words are
+        // parsed from a copy of their pointers.
+        Value queue = boxesOf(queues)[k];
+        bool assigned = assignName(dollar, withoutFirst(control), table);
+        if (assigned) countTemporary(boxListBytes(queue->count));
+        result = assigned ? parseSentence(queue) : nullptr;
         if (!result) break;
         Value next = lookupIn(dollar, table);
         if (!next || next->count == 0) break;
@@ -251,17 +255,23 @@ Value runExplicit(Value x, Value y, Value self) {
     Value queues = parts[dyadic ? DYAD_QUEUES : MONAD_QUEUES];
     Value labels = parts[dyadic ? DYAD_LABELS : MONAD_LABELS];
     if (queues->count == 0) return fail(E_DOMAIN);
-    Value table = retain(newSymbolTable(LOCAL_TABLE_SIZE));
+    // The table is owned by its registration above entryMark; its bindings are dropped below.
+    Value table = newSymbolTable(LOCAL_TABLE_SIZE);
     if (!table) return nullptr;
     Value savedLocal = session.localTable;
     session.localTable = table;
     Value z = bindLocals(x, y, labels, queues->count, table) ? runLines(queues, table) : nullptr;
     if (z && self->type != T_VERB) z = resolveLocals(z, table, 0);
-    if (z) z = deepCopy(z);
-    release(table);
+    // The result is a copy, so that nothing it holds is shared with the locals. One that holds no
+    // references is only counted as copied here, and is copied when it is kept only if something
+    // else still holds it (see keepCountedCopy).
+    bool leaf = z && !(z->type & REFERENCE_MASK);
+    if (leaf) countTemporary(arrayBytes(z->type, z->count, z->rank));
+    else if (z) z = deepCopy(z);
+    releaseBindings(table);
     session.localTable = savedLocal;
     session.noDisplay = false;
-    return keepResult(z, entryMark);
+    return leaf ? keepCountedCopy(z, entryMark) : keepResult(z, entryMark);
 }
 
 Value defineExplicit(Value m, Value n) {

@@ -26,9 +26,13 @@ FunctionBody& body(Value self) { return *bodyOf(self); }
 // A new array holding item i of y (the item shape; y has at least one axis).
 Value itemArray(Value y) { return allocArray(y->type, atomsPerItem(y), y->rank - 1, shapeData(y) + 1); }
 
-void loadItem(Value item, Value y, int32_t i) {
+// Item i of y in the reused item array (or in a fresh one, when the last step kept it); null
+// when a fresh one cannot be had.
+Value loadItem(Value item, Value y, int32_t i) {
+    if (!(item = refillableCell(item))) return nullptr;
     size_t bytes = size_t(item->count) * storedElementSize(y->type);
     std::memcpy(dataOf(item), dataOf(y) + size_t(i) * bytes, bytes);
+    return item;
 }
 
 // u/ y: the items combined from the right, item 0 u (item 1 u (... u item n-1)). Items without
@@ -46,14 +50,14 @@ Value insertMonad(Value y, Value self) {
     if (n > 1 && idOf(u) == pid::PLUS) return scope.keep(sumItems(y));
     Value acc = itemArray(y);
     if (!acc) return nullptr;
-    loadItem(acc, y, n - 1);
+    if (!(acc = loadItem(acc, y, n - 1))) return nullptr;
     if (n == 1) return scope.keep(acc);
     Value item = itemArray(y);
     if (!item) return nullptr;
     DyadFn dyad = bodyOf(u)->dyad;
     int32_t loopMark = tempMark();
     for (int32_t i = n - 2; i >= 0; --i) {
-        loadItem(item, y, i);
+        if (!(item = loadItem(item, y, i))) return nullptr;
         Value z = dyad(item, acc, u);
         if (z == item) z = copyArray(z);
         if (!z) return nullptr;

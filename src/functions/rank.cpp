@@ -29,10 +29,13 @@ struct CellSource {
     size_t cellBytes;
     int32_t loaded = -1;
 
-    void load(int32_t index) {
-        if (index == loaded) return;
+    // False when the cell array had to be replaced and could not be.
+    [[nodiscard]] bool load(int32_t index) {
+        if (index == loaded) return true;
+        if (!(cell = refillableCell(cell))) return false;
         std::memcpy(dataOf(cell), dataOf(arg) + size_t(index) * cellBytes, cellBytes);
         loaded = index;
+        return true;
     }
 };
 
@@ -78,7 +81,7 @@ Value monadAtRank(Value y, Value self, int32_t r, MonadFn cell) {
     ScratchArray<Value> results;
     if (!results.allocate(size_t(cells))) return scope.keep(nullptr);
     for (int32_t i = 0; i < cells; ++i) {
-        source.load(i);
+        if (!source.load(i)) return scope.keep(nullptr);
         Value z = detach(cell(source.cell, self), source.cell);
         if (!z) return scope.keep(nullptr);
         results[size_t(i)] = z;
@@ -121,15 +124,13 @@ Value dyadAtRank(Value x, Value y, Value self, int32_t rl, int32_t rr, DyadFn ce
     CellSource& shortSource = xShort ? sx : sy;
     int32_t total = outer * common;
     if (tooManyToVisit(total)) {
-        sx.load(0);
-        sy.load(0);
+        if (!sx.load(0) || !sy.load(0)) return scope.keep(nullptr);
         return scope.keep(resultOverHugeFrame(longLength, longShape, cell(sx.cell, sy.cell, self)));
     }
     ScratchArray<Value> results;
     if (!results.allocate(size_t(total))) return scope.keep(nullptr);
     for (int32_t i = 0; i < total; ++i) {
-        longSource.load(i);
-        shortSource.load(i % common);
+        if (!longSource.load(i) || !shortSource.load(i % common)) return scope.keep(nullptr);
         Value z = cell(sx.cell, sy.cell, self);
         z = detach(detach(z, sx.cell), sy.cell);
         if (!z) return scope.keep(nullptr);

@@ -9,6 +9,8 @@
 #include "functions/rank.h"
 #include "host/foreign_services.h"
 #include "host/representations.h"
+#include "words/parser.h"
+#include "words/symbols.h"
 #include "core/errors.h"
 
 namespace {
@@ -118,7 +120,9 @@ Value binaryImage(Value y) {
     uint8_t* out = bytesOf(z);
     std::memset(out, 0, size_t(bytes));
     putWord(out, y->type);
-    putWord(out + 4, uint32_t(y->refCount));
+    // The count of a value held by containers is written as if each of their holders counted on it.
+    Value running[MAX_RECURSION_DEPTH + 1];
+    putWord(out + 4, uint32_t(countedReferences(y, running, runningFunctions(running))));
     putWord(out + 8, uint32_t(y->count));
     putWord(out + 12, uint32_t(y->rank));
     for (int32_t i = 0; i < y->rank; ++i) putWord(out + HEADER_BYTES + 4 * i, uint32_t(shapeData(y)[i]));

@@ -187,9 +187,13 @@ bool matchValues(Value x, Value y) {
             if (shapeData(x)[i] != shapeData(y)[i]) return false;
         if (x->count == 0) return true;
         if (x->type != y->type && !(isNumeric(x) && isNumeric(y))) return false;
-        if (x->type != T_BOX || x->count != 1) return sameAtoms(x, y);
-        x = boxesOf(x)[0];
-        y = boxesOf(y)[0];
+        if (x->type != T_BOX) return sameAtoms(x, y);
+        // Boxes are compared item by item up to the first difference (the same block matches at
+        // once), so contents shared along many paths are not compared once per path.
+        for (int32_t i = 0; i + 1 < x->count; ++i)
+            if (!matchValues(boxesOf(x)[i], boxesOf(y)[i])) return false;
+        x = boxesOf(x)[x->count - 1];
+        y = boxesOf(y)[y->count - 1];
     }
 }
 

@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include "arrays/block_allocator.h"
 #include "arrays/constructors.h"
 #include "format/display.h"
 #include "session/console.h"
@@ -38,6 +39,7 @@ Value executeLine(const char* bytes, int32_t n) {
     clearError();
     counters.sentenceHighWater = counters.bytesInUse;
     releaseTo(session.sessionBaseMark);
+    trimFreeBlocks();  // the previous line's peak, if it had one, is all free now
     return evaluateSentence(n, bytes);
 }
 

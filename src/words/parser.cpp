@@ -2,6 +2,7 @@
 // (the same array, used in place); after each move the parse table is tried on the top four
 // entries until no rule matches.
 #include "words/parser.h"
+#include <memory>
 #include "arrays/constructors.h"
 #include "functions/explicit_translate.h"
 #include "functions/function.h"
@@ -131,6 +132,31 @@ inline int firstMatchingRule(const Value* entries) {
     return rules ? __builtin_ctz(rules) : -1;
 }
 
+// The parser keeps, beside each stack entry, the four sets of its type (position j in bits 16j
+// to 16j + 15), so that matching reads one array instead of four value headers.
+struct PositionSets {
+    uint64_t ofBit[32];
+};
+
+constexpr PositionSets buildPositionSets() {
+    PositionSets sets{};
+    for (int bit = 0; bit < 32; ++bit)
+        for (int position = 0; position < 4; ++position)
+            sets.ofBit[bit] |= uint64_t(ruleSets.accepting[position][bit]) << (16 * position);
+    return sets;
+}
+
+constexpr PositionSets positionSets = buildPositionSets();
+
+inline uint64_t setsOf(Value v) { return positionSets.ofBit[__builtin_ctz(v->type | 0x80000000u)]; }
+
+inline int firstMatchingRule(const uint64_t* sets) {
+    uint64_t rules = sets[0] & (sets[1] >> 16) & (sets[2] >> 32) & (sets[3] >> 48) & 0xffff;
+    return rules ? __builtin_ctz(uint32_t(rules)) : -1;
+}
+
+constexpr int32_t kSetsOnStack = 64;
+
 }  // namespace
 
 int matchRule(const Value* entries) { return firstMatchingRule(entries); }
@@ -146,17 +172,39 @@ bool enterRecursion() {
 
 void leaveRecursion() { --session.recursionDepth; }
 
+// The parser reduces a copy of the queue's words, since it overwrites them as it goes and the
+// queue holds them: on the C++ stack for a sentence of usual length, else in host memory (a queue
+// is one block, so the copy is bounded).
+constexpr int32_t kWordsOnStack = 48;
+
 Value parseSentence(Value queue) {
+    int32_t count = queue->count;
+    Value wordsOnStack[kWordsOnStack];
+    std::unique_ptr<Value[]> wordsOnHeap;
+    Value* words = wordsOnStack;
+    if (count > kWordsOnStack) words = (wordsOnHeap = std::make_unique<Value[]>(size_t(count))).get();
+    std::memcpy(words, boxesOf(queue), sizeof(Value) * size_t(count));
+    return parseWords(words, count);
+}
+
+Value parseWords(Value* items, int32_t count) {
     session.noDisplay = false;
-    Value* items = boxesOf(queue);
-    int32_t p = queue->count - 4, q = p;
+    // A queue holds at most one block of words, so the host buffer of a long one is bounded.
+    uint64_t setsOnStack[kSetsOnStack];
+    std::unique_ptr<uint64_t[]> setsOnHeap;
+    uint64_t* sets = setsOnStack;
+    if (count > kSetsOnStack) sets = (setsOnHeap = std::make_unique<uint64_t[]>(size_t(count))).get();
+    int32_t p = count - 4, q = p;
+    for (int32_t i = p; i < count; ++i) sets[i] = setsOf(items[i]);
     while (q >= 0) {
-        int r = firstMatchingRule(items + p);
+        int r = firstMatchingRule(sets + p);
         if (r >= 0) {
             const ParseRule& rule = parseTable[r];
             session.noDisplay = r == RULE_IS;
             Value result = rule.action(items + p, rule.first, rule.last);
             if (!result) return nullptr;
+            int32_t top = p;
+            reduceStack(sets, top, rule, setsOf(result));
             reduceStack(items, p, rule, result);
             continue;
         }
@@ -167,6 +215,7 @@ Value parseSentence(Value queue) {
                 if (!w) return nullptr;
             }
             items[--p] = w;
+            sets[p] = setsOf(w);
         }
         --q;
     }

@@ -15,14 +15,32 @@
 
 namespace {
 
-bool sameName(Value a, Value b) {
+inline bool sameName(Value a, Value b) {
     if (a->count != b->count) return false;
-    // Most names are a letter or two: compared here rather than by a library call.
-    if (a->count <= 2) {
+    // Most names are a few letters: compared here rather than by a library call.
+    if (a->count <= 4) {
         const char *p = charsOf(a), *q = charsOf(b);
-        return a->count == 0 || (p[0] == q[0] && (a->count == 1 || p[1] == q[1]));
+        for (int32_t i = 0; i < a->count; ++i)
+            if (p[i] != q[i]) return false;
+        return true;
     }
     return std::memcmp(dataOf(a), dataOf(b), size_t(a->count)) == 0;
+}
+
+// The probe start for a capacity known here, so that the remainders are computed without division.
+template <int32_t Capacity>
+inline ProbeStart probeStartIn(int32_t h) {
+    return {h % Capacity, h % (Capacity - 2) + 1};
+}
+
+inline ProbeStart probeStartOf(Value name, int32_t capacity) {
+    const uint8_t* s = bytesOf(name);
+    int32_t a = s[0];
+    int32_t z = name->count > 0 ? int8_t(s[name->count - 1]) : 0;
+    int32_t h = 256 * a + z;
+    if (capacity == LOCAL_TABLE_SIZE) return probeStartIn<LOCAL_TABLE_SIZE>(h);
+    if (capacity == GLOBAL_TABLE_SIZE) return probeStartIn<GLOBAL_TABLE_SIZE>(h);
+    return {h % capacity, h % (capacity - 2) + 1};
 }
 
 bool isTombstone(Value name) { return name == constants.mark; }
@@ -32,7 +50,7 @@ bool isTombstone(Value name) { return name == constants.mark; }
 template <class Visit>
 void walkProbe(Value name, Value table, Visit visit) {
     int32_t capacity = table->count;
-    ProbeStart probe = probeStart(name, capacity);
+    ProbeStart probe = probeStartOf(name, capacity);
     SymbolEntry* entries = entriesOf(table);
     int32_t i = probe.slot;
     for (int32_t visited = 0; visited < capacity; ++visited) {
@@ -82,10 +100,34 @@ AssignmentProbe probeForAssignment(Value name, Value table) {
     return result;
 }
 
+// The functions that name references are applying, innermost last. An application holds its
+// function against a reassignment or erasure of the name, but retaining a function walks its whole
+// definition; so the table's own count is handed over only when that actually happens: the
+// outermost application of the value that holds no handed-over count yet takes it instead of the
+// release, and settles it when it ends, exactly as a hold of its own would have been settled.
+struct Application {
+    Value function;
+    bool holdsTableCount;
+};
+Application applications[MAX_RECURSION_DEPTH + 1];
+int32_t applicationCount = 0;
+
+// True when an application took over the count that a table was about to release.
+bool handOverToApplication(Value v) {
+    if (!v || !isFunction(v)) return false;
+    for (int32_t i = 0; i < applicationCount; ++i) {
+        if (applications[i].function == v && !applications[i].holdsTableCount) {
+            applications[i].holdsTableCount = true;
+            return true;
+        }
+    }
+    return false;
+}
+
 // Erases the binding in the slot: the stored name and value are released and a tombstone left.
 void eraseSlot(SymbolEntry& entry) {
     release(entry.name);
-    release(entry.value);
+    if (!handOverToApplication(entry.value)) release(entry.value);
     entry.name = constants.mark;
     entry.value = nullptr;
 }
@@ -103,38 +145,33 @@ Value referencedValue(Value self) {
     return v;
 }
 
-// The function a name holds is held for the length of its application, since the application
-// may reassign or erase that very name. Afterwards, if the name no longer holds it, the hold is
-// handed to the temporaries stack rather than dropped, because the result may share its parts.
-void releaseAfterApplication(Value v, Value result) {
-    if (v->refCount > 1 || !result || errorPending()) release(v);
-    else (void)pushTemporary(v);
+// The function a name holds stays alive for the length of its application, since the application
+// may reassign or erase that very name (see Application above). Afterwards, if the name no longer
+// holds it, the count handed over goes to the temporaries stack rather than being dropped, because
+// the result may share its parts.
+template <class Apply>
+Value applyReferenced(Value self, Apply apply) {
+    Value v = referencedValue(self);
+    if (!v || !enterRecursion()) return nullptr;
+    applications[applicationCount++] = {v, false};
+    Value savedSelf = session.selfFunction;
+    session.selfFunction = v;
+    Value z = apply(v);
+    session.selfFunction = savedSelf;
+    leaveRecursion();
+    if (applications[--applicationCount].holdsTableCount) {
+        if (v->refCount > 1 || !z || errorPending()) release(v);
+        else (void)pushTemporary(v);
+    }
+    return z;
 }
 
 Value nameReferenceMonad(Value y, Value self) {
-    Value v = referencedValue(self);
-    if (!v || !enterRecursion()) return nullptr;
-    retain(v);
-    Value savedSelf = session.selfFunction;
-    session.selfFunction = v;
-    Value z = applyMonad(y, v);
-    session.selfFunction = savedSelf;
-    leaveRecursion();
-    releaseAfterApplication(v, z);
-    return z;
+    return applyReferenced(self, [&](Value v) { return applyMonad(y, v); });
 }
 
 Value nameReferenceDyad(Value x, Value y, Value self) {
-    Value v = referencedValue(self);
-    if (!v || !enterRecursion()) return nullptr;
-    retain(v);
-    Value savedSelf = session.selfFunction;
-    session.selfFunction = v;
-    Value z = applyDyad(x, y, v);
-    session.selfFunction = savedSelf;
-    leaveRecursion();
-    releaseAfterApplication(v, z);
-    return z;
+    return applyReferenced(self, [&](Value v) { return applyDyad(x, y, v); });
 }
 
 // The text of y with leading and trailing blanks removed.
@@ -184,30 +221,49 @@ constexpr uint32_t kClassMasks[6] = {0, 0, NOUN_MASK, T_VERB, T_ADVERB, T_CONJ};
 
 }  // namespace
 
-namespace {
+ProbeStart probeStart(Value name, int32_t capacity) { return probeStartOf(name, capacity); }
 
-// The probe start for a capacity known here, so that the remainders are computed without division.
-template <int32_t Capacity>
-ProbeStart probeStartIn(int32_t h) {
-    return {h % Capacity, h % (Capacity - 2) + 1};
-}
-
-}  // namespace
-
-ProbeStart probeStart(Value name, int32_t capacity) {
-    const uint8_t* s = bytesOf(name);
-    int32_t a = s[0];
-    int32_t z = name->count > 0 ? int8_t(s[name->count - 1]) : 0;
-    int32_t h = 256 * a + z;
-    if (capacity == LOCAL_TABLE_SIZE) return probeStartIn<LOCAL_TABLE_SIZE>(h);
-    if (capacity == GLOBAL_TABLE_SIZE) return probeStartIn<GLOBAL_TABLE_SIZE>(h);
-    return {h % capacity, h % (capacity - 2) + 1};
+int32_t runningFunctions(Value* out) {
+    for (int32_t i = 0; i < applicationCount; ++i) out[i] = applications[i].function;
+    return applicationCount;
 }
 
 Value newSymbolTable(int32_t capacity) { return allocList(T_SYMTAB, capacity); }
 
-Value lookupIn(Value name, Value table) {
+void releaseBindings(Value table) { releaseContents(table); }
+
+namespace {
+
+// The slot where a name block was last found in a table. A table binds a name in one slot at
+// most, so a remembered slot that still holds an equal name is the binding, whatever has been
+// assigned, erased or rebuilt since: every hit is checked, and nothing needs invalidating.
+struct RememberedSlot {
+    Value name;
+    Value table;
+    int32_t slot;
+};
+constexpr size_t kRememberedSlots = 256;
+RememberedSlot rememberedSlots[kRememberedSlots];
+
+inline RememberedSlot& rememberedSlotOf(Value name) {
+    return rememberedSlots[(reinterpret_cast<uintptr_t>(name) >> 4) % kRememberedSlots];
+}
+
+}  // namespace
+
+int32_t bindingSlot(Value name, Value table) {
+    RememberedSlot& remembered = rememberedSlotOf(name);
+    if (remembered.name == name && remembered.table == table && remembered.slot < table->count) {
+        Value stored = entriesOf(table)[remembered.slot].name;
+        if (stored && !isTombstone(stored) && sameName(stored, name)) return remembered.slot;
+    }
     int32_t slot = findSlot(name, table);
+    if (slot >= 0) remembered = {name, table, slot};
+    return slot;
+}
+
+Value lookupIn(Value name, Value table) {
+    int32_t slot = bindingSlot(name, table);
     return slot < 0 ? nullptr : entriesOf(table)[slot].value;
 }
 
@@ -278,15 +334,47 @@ Value nameFromText(Value y) {
     return scope.keep(text);
 }
 
+// A name word made by word formation is a valid name already, and (unless it is two characters
+// ending in a colon, which may spell a primitive) is its own trimmed text: it is looked up as it is.
+bool isFormedName(Value name) {
+    return name->type == T_NAME && !(name->count == 2 && charsOf(name)[1] == ':');
+}
+
+// The workspace figures of nameFromText for a formed name, which is looked up without it: it trims
+// the name into a list and makes a one-character name a scalar, keeping that. `made` says whether
+// the kept text was just made (for a function reference) or is not made at all (for a noun).
+void countFormedNameText(Value name, bool made) {
+    int32_t list = charArrayBytes(name->count, 1);
+    if (name->count != 1) {
+        if (!made) countVanishedTemporaries(list, 1, list);
+    } else if (made) {
+        countVanishedTemporary(list);
+    } else {
+        int32_t scalar = charArrayBytes(1, 0);
+        countVanishedTemporaries(list + scalar, 2, scalar);
+    }
+}
+
+// The text nameFromText gives for a formed name: one character as a scalar, else a list.
+Value formedNameText(Value name) {
+    return name->count == 1 ? scalarChar(bytesOf(name)[0]) : charList(name->count, charsOf(name));
+}
+
 Value nameReference(Value name) {
-    Value text = nameFromText(name);
+    bool formed = isFormedName(name);
+    Value text = formed ? name : nameFromText(name);
     if (!text) return nullptr;
     Value v = lookupName(text);
     if (!v) v = primitiveValue(0xe0);
     if (!v) return nullptr;
     // A noun is pushed by reference, registered so that it outlives a reassignment of its name
     // later in the same sentence: (a =: 5) + a adds the old a.
-    if (isNoun(v)) return pushTemporary(retain(v));
+    if (isNoun(v)) {
+        if (formed) countFormedNameText(name, false);
+        return pushTemporary(retain(v));
+    }
+    if (formed && !(text = formedNameText(name))) return nullptr;
+    if (formed) countFormedNameText(name, true);
     FunctionBody* body = bodyOf(v);
     return makeFunction('~', v->type, nameReferenceMonad, nameReferenceDyad, text, nullptr, nullptr,
                         body->monadRank, body->leftRank, body->rightRank);

@@ -8,6 +8,7 @@
 #include <string>
 #include <unistd.h>
 #include "../fuzz/fuzz_session.h"
+#include "arrays/block_allocator.h"
 #include "arrays/workspace.h"
 #include "session/interpreter_thread.h"
 #include "sentence_generator.h"
@@ -43,8 +44,9 @@ int soak(long total, uint64_t seed) {
         if (!fuzz::runLine(sentence)) ++failed;
         if (i % report == 0) {
             if (!warmRss) warmRss = residentKb();
-            std::printf("%ld sentences (%ld failed), 7!:0 %lld, blocks %lld, RSS %ld KB\n", i, failed,
-                        (long long)counters.bytesInUse, (long long)liveBlockCount(), residentKb());
+            std::printf("%ld sentences (%ld failed), 7!:0 %lld, blocks %lld, allocator %zu KB, RSS %ld KB\n", i,
+                        failed, (long long)counters.bytesInUse, (long long)liveBlockCount(), blockHostBytes() / 1024,
+                        residentKb());
             std::fflush(stdout);
         }
     }

@@ -40,3 +40,17 @@ TEST(HostMemory, TheBudgetIsBelowThePhysicalMemory) {
     EXPECT_GT(hostBudgetBytes(), size_t(0));
     EXPECT_LE(hostBudgetBytes(), size_t(sysconf(_SC_PHYS_PAGES)) * size_t(sysconf(_SC_PAGESIZE)));
 }
+
+TEST(HostMemory, MappedChunksAreAlignedAndCounted) {
+    constexpr size_t kMiB = size_t(1) << 20;
+    size_t taken = hostBytesTaken();
+    EXPECT_EQ(hostMapAligned(hostBudgetBytes() - taken + kMiB, kMiB), nullptr);
+    EXPECT_EQ(hostBytesTaken(), taken);
+    void* chunk = hostMapAligned(2 * kMiB, kMiB);
+    ASSERT_NE(chunk, nullptr);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(chunk) % kMiB, 0u);
+    EXPECT_EQ(hostBytesTaken(), taken + 2 * kMiB);
+    static_cast<char*>(chunk)[2 * kMiB - 1] = 1;  // the whole run is writable
+    hostUnmap(chunk, 2 * kMiB);
+    EXPECT_EQ(hostBytesTaken(), taken);
+}

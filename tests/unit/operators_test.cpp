@@ -113,8 +113,10 @@ TEST_F(Operators, TrainsReleaseTheirIntermediateResults) {
         int32_t before = tempMark();
         Value z = applyMonad(y, verb);
         ASSERT_NE(z, nullptr);
-        EXPECT_EQ(tempMark(), before + 2);  // the result box and its contents
+        // The result box alone is registered: it was kept, so it holds its contents itself.
+        EXPECT_EQ(tempMark(), before + 1);
         EXPECT_EQ(z->type, T_BOX);
+        EXPECT_TRUE(ownsContents(z));
     }
 }
 

@@ -130,9 +130,10 @@ TEST_F(WorkspaceFiles, ServicesKeepOnlyTheirResult) {
     EXPECT_EQ(tempMark(), mark + 1);
     ASSERT_NE(applyDyad(x, y, load), nullptr);
     EXPECT_EQ(tempMark(), mark + 2);
-    // A boxed result is registered with each of its boxes.
+    // A boxed result is registered alone, holding its boxes itself.
     Value list = applyMonad(y, names);
     ASSERT_NE(list, nullptr);
-    EXPECT_EQ(tempMark(), mark + 3 + list->count);
+    EXPECT_EQ(tempMark(), mark + 3);
+    EXPECT_TRUE(ownsContents(list));
     (void)eraseName(text("wsunitvalue"), session.globalTable, false);
 }

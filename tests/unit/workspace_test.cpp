@@ -15,6 +15,15 @@ TEST(ArrayBytes, FollowsTheLogicalLayout) {
     EXPECT_EQ(arrayBytes(T_BOX, 2000, 1), 8020);
 }
 
+// The shortcuts used to account for temporaries agree with arrayBytes.
+TEST(ArrayBytes, ShortcutsAgree) {
+    for (int32_t n : {0, 1, 2, 3, 4, 5, 7, 8, 61, 1000}) {
+        EXPECT_EQ(charArrayBytes(n, 1), arrayBytes(T_CHAR, n, 1)) << n;
+        EXPECT_EQ(boxListBytes(n), arrayBytes(T_BOX, n, 1)) << n;
+    }
+    EXPECT_EQ(charArrayBytes(1, 0), arrayBytes(T_CHAR, 1, 0));
+}
+
 TEST(Allocation, RefusesOversizedBlocksAndHighRanks) {
     int32_t mark = tempMark();
     std::vector<int32_t> shape(128, 1);
