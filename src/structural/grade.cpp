@@ -113,10 +113,12 @@ std::vector<int32_t> keyStarts(const IntegerKeys& keys) {
 // of at most 11 bits as those need: equal digits keep their order, so records with equal keys
 // stay in the order they came. Every digit's counts are taken in one pass, and a digit that is
 // the same in every record moves nothing and is skipped. The first pass reads the records from
-// record(i), the others go back and forth between two scratch lists, and the last hands each to
-// place(position, record), so no pass copies the records in or out. False after "ws full".
+// record(i), the others go back and forth between two lists of n records, and the last hands each
+// to place(position, record), so no pass copies the records in or out. One of the two lists may be
+// lent by the caller (the result that place fills, when it has room for the records), the other
+// is scratch space. False after "ws full".
 template <class Record, class Source, class Place>
-[[nodiscard]] bool radixPasses(int32_t n, int keyShift, int bits, Source record, Place place) {
+[[nodiscard]] bool radixPasses(int32_t n, int keyShift, int bits, Source record, Place place, Record* lent = nullptr) {
     constexpr int kMaxDigits = 3, kMaxWidth = 11;
     int digits = std::max(1, (bits + kMaxWidth - 1) / kMaxWidth), width = (bits + digits - 1) / digits;
     size_t buckets = size_t(1) << width, mask = buckets - 1;
@@ -137,8 +139,12 @@ template <class Record, class Source, class Place>
         for (int32_t i = 0; i < n; ++i) place(uint32_t(i), record(i));
         return true;
     }
-    ScratchArray<Record> from, to;
-    if ((passes > 1 && !from.allocate(size_t(n))) || (passes > 2 && !to.allocate(size_t(n)))) return false;
+    // The pass before the last writes to scratch, since the last one writes where place does.
+    ScratchArray<Record> last, other;
+    if (passes > 1 && !last.allocate(size_t(n))) return false;
+    if (passes > 2 && !lent && !other.allocate(size_t(n))) return false;
+    Record* source = passes == 3 ? (lent ? lent : other.data()) : last.data();
+    Record* target = last.data();
     uint32_t* start = counts[moving[0]];
     if (passes == 1) {
         for (int32_t i = 0; i < n; ++i) {
@@ -149,10 +155,8 @@ template <class Record, class Source, class Place>
     }
     for (int32_t i = 0; i < n; ++i) {
         Record r = record(i);
-        from[start[digit(r, moving[0])]++] = r;
+        source[start[digit(r, moving[0])]++] = r;
     }
-    Record* source = from.data();
-    Record* target = to.data();
     for (int p = 1; p + 1 < passes; ++p, std::swap(source, target)) {
         start = counts[moving[p]];
         for (int32_t i = 0; i < n; ++i) target[start[digit(source[i], moving[p])]++] = source[i];
@@ -243,7 +247,7 @@ template <class Record, class Source, class Place>
     auto place = [&](uint32_t at, uint32_t k) { out[at] = keys.value(k); };
     // A list short enough for its buckets to stay in the caches is faster by leading digit.
     if (n < kBucketSortItems && bucketRecords<uint32_t>(n, 0, bits, record, place)) return true;
-    return radixPasses<uint32_t>(n, 0, bits, record, place);
+    return radixPasses<uint32_t>(n, 0, bits, record, place, reinterpret_cast<uint32_t*>(out));
 }
 
 // Items of several atoms: indices sorted by comparing the items' atoms in order.
