@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Jupyter kernelspec "quarn" for this checkout: builds libquarn in build/release
-# (unless QUARN_LIBRARY names a library already built), then installs the spec where Jupyter
+# (unless QUARN_LIBRARY names a library already built), then installs the kernelspec where Jupyter
 # looks for the user's kernels, which JUPYTER_DATA_DIR overrides.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"

@@ -49,6 +49,14 @@ void* hostAllocate(size_t bytes) {
     return memory;
 }
 
+void* hostReallocate(void* memory, size_t oldBytes, size_t bytes) {
+    if (!memory) return hostAllocate(bytes);
+    if (bytes > oldBytes && bytes - oldBytes > hostBudgetBytes() - taken) return nullptr;
+    void* grown = std::realloc(memory, bytes ? bytes : 1);
+    if (grown) taken = taken - oldBytes + bytes;
+    return grown;
+}
+
 void hostFree(void* memory, size_t bytes) {
     if (!memory) return;
     std::free(memory);

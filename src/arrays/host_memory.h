@@ -6,6 +6,9 @@
 #include <cstddef>
 
 [[nodiscard]] void* hostAllocate(size_t bytes);
+// Memory of `bytes` holding the first `oldBytes` of `memory`, which it replaces; null, with
+// `memory` untouched, when the budget or the host refuses.
+[[nodiscard]] void* hostReallocate(void* memory, size_t oldBytes, size_t bytes);
 void hostFree(void* memory, size_t bytes);
 // Whole pages mapped straight from the host at a multiple of `alignment` (a power of two, at
 // least a page), and unmapped again: memory that really goes back to the host when it is freed,

@@ -1,9 +1,11 @@
 // Scratch space of a verb whose size comes from its data (a slot per cell, a copy in another
-// type): taken from the host-memory budget without exceptions, so that a refusal is "ws full"
-// instead of the end of the process. For elements that need no construction.
+// type, a list built as it goes): taken from the host-memory budget without exceptions, so that
+// a refusal is "ws full" instead of the end of the process. For elements that need no construction.
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <type_traits>
+#include <utility>
 #include "arrays/host_memory.h"
 #include "core/errors.h"
 
@@ -15,19 +17,15 @@ public:
     ScratchArray() = default;
     ScratchArray(const ScratchArray&) = delete;
     ScratchArray& operator=(const ScratchArray&) = delete;
-    ~ScratchArray() { hostFree(data_, bytes_); }
+    ~ScratchArray() { hostFree(data_, capacity_ * sizeof(T)); }
 
     // Room for n elements, their contents undefined; false after "ws full".
     [[nodiscard]] bool allocate(size_t n) {
-        hostFree(data_, bytes_);
+        hostFree(data_, capacity_ * sizeof(T));
         data_ = nullptr;
-        size_ = bytes_ = 0;
-        if (n > SIZE_MAX / sizeof(T)) return signalError(E_WS_FULL), false;
-        size_t bytes = n ? n * sizeof(T) : 1;
-        data_ = static_cast<T*>(hostAllocate(bytes));
-        if (!data_) return signalError(E_WS_FULL), false;
+        size_ = capacity_ = 0;
+        if (!reserve(n ? n : 1)) return false;
         size_ = n;
-        bytes_ = bytes;
         return true;
     }
     // As allocate, every element set to `value`.
@@ -36,17 +34,50 @@ public:
         for (size_t i = 0; i < n; ++i) data_[i] = value;
         return true;
     }
+    // Room for n elements in all, keeping the ones there are.
+    [[nodiscard]] bool reserve(size_t n) {
+        if (n <= capacity_) return true;
+        if (n > SIZE_MAX / sizeof(T)) return signalError(E_WS_FULL), false;
+        T* grown = static_cast<T*>(hostReallocate(data_, capacity_ * sizeof(T), n * sizeof(T)));
+        if (!grown) return signalError(E_WS_FULL), false;
+        data_ = grown;
+        capacity_ = n;
+        return true;
+    }
+    // One element more at the end, the room doubled when it is full.
+    [[nodiscard]] bool push(const T& value) {
+        if (size_ == capacity_ && !reserve(capacity_ < 8 ? 8 : 2 * capacity_)) return false;
+        data_[size_++] = value;
+        return true;
+    }
+    [[nodiscard]] bool append(const T* values, size_t n) {
+        if (size_ + n > capacity_ && !reserve(size_ + n > 2 * capacity_ ? size_ + n : 2 * capacity_)) return false;
+        for (size_t i = 0; i < n; ++i) data_[size_ + i] = values[i];
+        size_ += n;
+        return true;
+    }
+    void clear() { size_ = 0; }
+    // The first n elements kept, n at most the size.
+    void shrink(size_t n) { size_ = n < size_ ? n : size_; }
+    void swap(ScratchArray& other) {
+        std::swap(data_, other.data_);
+        std::swap(size_, other.size_);
+        std::swap(capacity_, other.capacity_);
+    }
 
     T* data() { return data_; }
     const T* data() const { return data_; }
     size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
     T& operator[](size_t i) { return data_[i]; }
     const T& operator[](size_t i) const { return data_[i]; }
     T* begin() { return data_; }
     T* end() { return data_ + size_; }
+    const T* begin() const { return data_; }
+    const T* end() const { return data_ + size_; }
 
 private:
     T* data_ = nullptr;
     size_t size_ = 0;
-    size_t bytes_ = 0;
+    size_t capacity_ = 0;
 };

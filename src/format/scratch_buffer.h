@@ -1,8 +1,9 @@
 // Host memory for working space inside one operation. Such space is never a value, so it is
-// not bound by the block limit; failing to get it is "ws full".
+// not bound by the block limit; it is taken from the host-memory budget, and failing to get it is
+// "ws full".
 #pragma once
 #include <cstddef>
-#include <cstdlib>
+#include "arrays/host_memory.h"
 #include "core/errors.h"
 
 class ScratchBuffer {
@@ -10,7 +11,7 @@ public:
     explicit ScratchBuffer(size_t bytes) { (void)reserve(bytes); }
     ScratchBuffer(const ScratchBuffer&) = delete;
     ScratchBuffer& operator=(const ScratchBuffer&) = delete;
-    ~ScratchBuffer() { std::free(data_); }
+    ~ScratchBuffer() { hostFree(data_, size_); }
 
     char* data() const { return data_; }
     size_t size() const { return size_; }
@@ -20,7 +21,7 @@ public:
     [[nodiscard]] bool reserve(size_t bytes) {
         if (bytes <= size_ && data_) return true;
         if (bytes == 0) bytes = 1;
-        void* grown = std::realloc(data_, bytes);
+        void* grown = hostReallocate(data_, size_, bytes);
         if (!grown) {
             signalError(E_WS_FULL);
             return false;

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <vector>
+#include "arrays/scratch.h"
 #include "functions/operators.h"
 #include "functions/pieces.h"
 #include "functions/primitive_entries.h"
@@ -20,27 +21,27 @@ namespace {
 int32_t cutType(Value self) { return intsOf(bodyOf(self)->h)[0]; }
 
 // The pieces that the frets mark: for type 1 each fret begins a piece, for type 2 each ends one.
-std::vector<Piece> fretPieces(const uint8_t* frets, int32_t n, int32_t type) {
-    std::vector<Piece> pieces;
+// False after "ws full".
+[[nodiscard]] bool fretPieces(const uint8_t* frets, int32_t n, int32_t type, ScratchArray<Piece>& pieces) {
     bool begins = std::abs(type) == 1;
     int32_t open = -1;
     for (int32_t i = 0; i < n; ++i) {
         if (!frets[i]) continue;
         if (begins) {
-            if (open >= 0) pieces.push_back({open, i - open});
+            if (open >= 0 && !pieces.push({open, i - open})) return false;
             open = i;
         } else {
-            pieces.push_back({open + 1, i - open});
+            if (!pieces.push({open + 1, i - open})) return false;
             open = i;
         }
     }
-    if (begins && open >= 0) pieces.push_back({open, n - open});
+    if (begins && open >= 0 && !pieces.push({open, n - open})) return false;
     if (type < 0)
         for (Piece& p : pieces) {
             if (type == -1) ++p.start;
             --p.length;
         }
-    return pieces;
+    return true;
 }
 
 Value fretDyad(Value x, Value y, Value self) {
@@ -50,7 +51,9 @@ Value fretDyad(Value x, Value y, Value self) {
     if (itemCount(x) != n) return fail(E_LENGTH);
     Value b = convertOrDomain(T_BOOL, x);
     if (!b) return nullptr;
-    return scope.keep(openedPieces(bodyOf(self)->f, y, fretPieces(bytesOf(b), n, cutType(self))));
+    ScratchArray<Piece> pieces;
+    if (!fretPieces(bytesOf(b), n, cutType(self), pieces)) return scope.keep(nullptr);
+    return scope.keep(openedPieces(bodyOf(self)->f, y, pieces));
 }
 
 Value fretMonad(Value y, Value self) {
@@ -62,13 +65,14 @@ Value fretMonad(Value y, Value self) {
     return scope.keep(fretDyad(frets, y, self));
 }
 
-// Reverses y in place along axis a.
-void reverseAxis(Value z, int32_t a) {
+// Reverses y in place along axis a; false after "ws full".
+[[nodiscard]] bool reverseAxis(Value z, int32_t a) {
     const int32_t* shape = shapeData(z);
     int32_t length = shape[a];
     size_t inner = size_t(storedElementSize(z->type)) * size_t(productOf(z->rank - a - 1, shape + a + 1));
     int32_t outer = productOf(a, shape);
-    std::vector<char> tmp(inner);
+    ScratchArray<char> tmp;
+    if (!tmp.allocate(inner)) return false;
     for (int32_t o = 0; o < outer; ++o) {
         char* base = dataOf(z) + size_t(o) * length * inner;
         for (int32_t i = 0, j = length - 1; i < j; ++i, --j) {
@@ -77,6 +81,7 @@ void reverseAxis(Value z, int32_t a) {
             std::memcpy(base + j * inner, tmp.data(), inner);
         }
     }
+    return true;
 }
 
 // The subarray of y that the table x (starts over lengths) selects, with fill past the ends.
@@ -105,7 +110,7 @@ Value subarray(Value x, Value y) {
     fillAtoms(y->type, count, dataOf(z));
     copyRegion(storedElementSize(y->type), r, copied, dataOf(y), shapeData(y), begin, dataOf(z), extent, nullptr);
     for (int32_t a = 0; a < given; ++a)
-        if (lengths[a] < 0) reverseAxis(z, a);
+        if (lengths[a] < 0 && !reverseAxis(z, a)) return nullptr;
     return z;
 }
 

@@ -3,7 +3,7 @@
 // m@.v applies the verb that v selects. The functions of a gerund are converted once, when the
 // derived verb is made, and kept in h in the gerund's shape.
 #include <algorithm>
-#include <vector>
+#include "arrays/scratch.h"
 #include "arrays/constructors.h"
 #include "functions/gerund.h"
 #include "functions/identity.h"
@@ -70,7 +70,8 @@ Value gerundPart(Value w) {
 Value evokeAll(Value x, Value y, Value self) {
     TempScope scope;
     Value functions = body(self).h;
-    std::vector<Value> results(size_t(functions->count));
+    ScratchArray<Value> results;
+    if (!results.allocate(size_t(functions->count))) return scope.keep(nullptr);
     for (int32_t i = 0; i < functions->count; ++i) {
         Value fn = boxesOf(functions)[i];
         results[size_t(i)] = x ? bodyOf(fn)->dyad(x, y, fn) : bodyOf(fn)->monad(y, fn);

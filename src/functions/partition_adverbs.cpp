@@ -98,7 +98,9 @@ Value keyDyad(Value x, Value y, Value self) {
     if (!c) return nullptr;
     if (c->type != T_INT || c->count != n) return fail(E_DOMAIN);
     const int32_t* first = intsOf(c);
-    std::vector<int32_t> order(static_cast<size_t>(n));
+    ScratchArray<int32_t> order;
+    ScratchArray<Piece> pieces;
+    if (!order.allocate(size_t(n))) return scope.keep(nullptr);
     for (int32_t i = 0; i < n; ++i) order[size_t(i)] = i;
     std::stable_sort(order.begin(), order.end(), [first](int32_t a, int32_t b) { return first[a] < first[b]; });
     Value sorted = itemRange(y, 0, n);
@@ -106,10 +108,10 @@ Value keyDyad(Value x, Value y, Value self) {
     size_t bytes = size_t(atomsPerItem(y)) * storedElementSize(y->type);
     for (int32_t i = 0; i < n; ++i)
         std::memcpy(dataOf(sorted) + size_t(i) * bytes, dataOf(y) + size_t(order[size_t(i)]) * bytes, bytes);
-    std::vector<Piece> pieces;
     for (int32_t i = 0; i < n; ++i) {
-        if (i == 0 || first[order[size_t(i)]] != first[order[size_t(i - 1)]]) pieces.push_back({i, 0});
-        ++pieces.back().length;
+        if ((i == 0 || first[order[size_t(i)]] != first[order[size_t(i - 1)]]) && !pieces.push({i, 0}))
+            return scope.keep(nullptr);
+        ++pieces[pieces.size() - 1].length;
     }
     return scope.keep(openedPieces(operandOf(self), sorted, pieces));
 }

@@ -112,7 +112,7 @@ Value applyToPieces(Value u, Value y, const PieceSeries& pieces, PieceMode mode)
     return applyToEach(u, n, [&](int32_t i) { return pieceOf(y, pieces[i], mode); });
 }
 
-Value openedPieces(Value u, Value y, const std::vector<Piece>& pieces) {
+Value openedPieces(Value u, Value y, const ScratchArray<Piece>& pieces) {
     if (pieces.empty()) return allocList(T_BOOL, 0);
     return applyToEach(u, int32_t(pieces.size()), [&](int32_t i) {
         return itemRange(y, pieces[size_t(i)].start, pieces[size_t(i)].length);

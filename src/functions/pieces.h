@@ -2,6 +2,7 @@
 // assembly of the results a verb gives for each piece.
 #pragma once
 #include <vector>
+#include "arrays/scratch.h"
 #include "arrays/workspace.h"
 
 // A new array of `length` items of y from item `start` (a scalar counts as a one-item list, so
@@ -46,4 +47,4 @@ PieceSeries windowPieces(int32_t k, int32_t n);
 
 // u applied to each of the listed pieces (kept); with no pieces the result is the empty boolean
 // list and u is not called (the opening of an empty list of boxed results), as cut and key give.
-[[nodiscard]] Value openedPieces(Value u, Value y, const std::vector<Piece>& pieces);
+[[nodiscard]] Value openedPieces(Value u, Value y, const ScratchArray<Piece>& pieces);

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 #include <vector>
+#include "arrays/scratch.h"
 #include "arrays/constructors.h"
 #include "functions/operators.h"
 #include "functions/primitive_ids.h"
@@ -18,16 +19,21 @@ namespace {
 
 enum class Scan { Sum, Least, Greatest };
 
-// out item i = the running combination of items 0 .. i, held in Acc.
+// Room for the running values of items of k atoms (a list keeps its one in a register);
+// false after "ws full".
+template <class Acc>
+[[nodiscard]] bool accumulators(ScratchArray<Acc>& acc, int32_t k) { return k == 1 || acc.allocate(size_t(k)); }
+
+// out item i = the running combination of items 0 .. i, held in acc (k of them).
 template <class Acc, class T, class Out, class Step>
-void runningScan(const T* in, Out* out, int32_t n, int32_t k, Step step) {
+void runningScan(const T* in, Out* out, int32_t n, int32_t k, ScratchArray<Acc>& acc, Step step) {
     if (k == 1) {  // a list: the running value in a register
         Acc acc = in[0];
         out[0] = Out(in[0]);
         for (int32_t i = 1; i < n; ++i) out[i] = Out(acc = step(acc, in[i]));
         return;
     }
-    std::vector<Acc> acc(in, in + k);
+    std::copy(in, in + k, acc.begin());
     for (int32_t j = 0; j < k; ++j) out[j] = Out(in[j]);
     for (int32_t i = 1; i < n; ++i) {
         const T* item = in + size_t(i) * k;
@@ -38,7 +44,7 @@ void runningScan(const T* in, Out* out, int32_t n, int32_t k, Step step) {
 
 // Running sums into 32-bit integers; false when one does not fit.
 template <class T>
-bool integerSums(const T* in, int32_t* out, int32_t n, int32_t k) {
+bool integerSums(const T* in, int32_t* out, int32_t n, int32_t k, ScratchArray<int64_t>& acc) {
     if (k == 1) {  // a list: the running sum in a register
         int64_t s = in[0], outside = 0;  // non-zero once a sum differs from its 32-bit form
         out[0] = int32_t(s);
@@ -49,7 +55,7 @@ bool integerSums(const T* in, int32_t* out, int32_t n, int32_t k) {
         }
         return outside == 0;
     }
-    std::vector<int64_t> acc(in, in + k);
+    std::copy(in, in + k, acc.begin());
     bool fits = true;
     for (int32_t j = 0; j < k; ++j) out[j] = in[j];
     for (int32_t i = 1; i < n; ++i) {
@@ -66,10 +72,12 @@ bool integerSums(const T* in, int32_t* out, int32_t n, int32_t k) {
 
 template <class T>
 Value sumScan(Value y, const T* in, int32_t n, int32_t k) {
+    ScratchArray<int64_t> acc;
+    if (!accumulators(acc, k)) return nullptr;
     Value z = allocShaped(T_INT, y);
-    if (!z || integerSums(in, intsOf(z), n, k)) return z;
+    if (!z || integerSums(in, intsOf(z), n, k, acc)) return z;
     if (!(z = allocShaped(T_FLOAT, y))) return nullptr;
-    runningScan<int64_t>(in, floatsOf(z), n, k, [](int64_t a, T b) { return a + b; });
+    runningScan<int64_t>(in, floatsOf(z), n, k, acc, [](int64_t a, T b) { return a + b; });
     return z;
 }
 
@@ -82,11 +90,12 @@ bool orderFree(Value y, Scan scan) {
 
 template <class T, class Out>
 Value orderScan(Value y, uint32_t type, const T* in, int32_t n, int32_t k, Scan scan) {
-    Value z = allocShaped(type, y);
+    ScratchArray<T> acc;
+    Value z = accumulators(acc, k) ? allocShaped(type, y) : nullptr;
     if (!z) return nullptr;
     Out* out = dataAs<Out>(z);
-    if (scan == Scan::Least) runningScan<T>(in, out, n, k, [](T a, T b) { return std::min(a, b); });
-    else runningScan<T>(in, out, n, k, [](T a, T b) { return std::max(a, b); });
+    if (scan == Scan::Least) runningScan<T>(in, out, n, k, acc, [](T a, T b) { return std::min(a, b); });
+    else runningScan<T>(in, out, n, k, acc, [](T a, T b) { return std::max(a, b); });
     return z;
 }
 

@@ -8,6 +8,7 @@
 #include "functions/row_insert.h"
 #include <cstdint>
 #include <vector>
+#include "arrays/scratch.h"
 #include "functions/operators.h"
 #include "scalar/wide_lanes.h"
 
@@ -41,7 +42,8 @@ template <class T>
 // bits and floating otherwise, and one floating row makes the assembled result floating.
 template <class T>
 Value exactRowSums(Value y, const T* atoms, int32_t rows, int32_t n) {
-    std::vector<int64_t> sums(static_cast<size_t>(rows));
+    ScratchArray<int64_t> sums;
+    if (!sums.allocate(size_t(rows))) return nullptr;
     bool fits = haveWideLanes() ? wideRowSums(atoms, rows, n, sums.data()) : rowSums(atoms, rows, n, sums.data());
     Value z = rowFrame(fits ? T_INT : T_FLOAT, y);
     if (!z) return nullptr;

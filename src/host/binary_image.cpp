@@ -3,8 +3,8 @@
 // data padded to whole words. References (box elements, operands, entry points) cannot be read
 // back and are written as zero words; numeric data is encoded byte by byte, never copied raw.
 #include <cstring>
-#include <vector>
 #include "arrays/constructors.h"
+#include "arrays/scratch.h"
 #include "functions/function_body.h"
 #include "functions/rank.h"
 #include "host/foreign_services.h"
@@ -158,8 +158,11 @@ Value fromBinaryImage(Value t) {
     if (!z) return nullptr;
     if (rank == 1) shapeData(z)[0] = count;
     // The length check allows the last word to be cut short; its missing bytes read as zero.
-    std::vector<uint8_t> data(size_t(blockBytes(type, count, rank) - HEADER_BYTES - 4 * rank) + 1, 0);
-    std::memcpy(data.data(), in + HEADER_BYTES + 4 * rank, size_t(length - HEADER_BYTES - 4 * rank));
+    size_t given = size_t(length - HEADER_BYTES - 4 * rank);
+    ScratchArray<uint8_t> data;
+    if (!data.allocate(size_t(blockBytes(type, count, rank) - HEADER_BYTES - 4 * rank) + 1)) return nullptr;
+    std::memcpy(data.data(), in + HEADER_BYTES + 4 * rank, given);
+    std::memset(data.data() + given, 0, data.size() - given);
     if (!getData(z, data.data())) return fail(E_DOMAIN);
     return z;
 }

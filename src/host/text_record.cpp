@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 #include "arrays/constructors.h"
+#include "arrays/scratch.h"
 #include "format/number_format.h"
 #include "functions/function.h"
 #include "functions/primitive_ids.h"
@@ -34,7 +35,16 @@ const char* typeLetters(Value v) {
     }
 }
 
-void appendNumber(std::string& out, int64_t n) { out += std::to_string(n); }
+// A record is built in host memory, which may refuse it: every append is false after "ws full".
+using RecordText = ScratchArray<char>;
+
+[[nodiscard]] bool appendText(RecordText& out, const char* text) { return out.append(text, std::strlen(text)); }
+
+[[nodiscard]] bool appendNumber(RecordText& out, int64_t n) {
+    char digits[24];
+    char* end = std::to_chars(digits, digits + sizeof digits, n).ptr;
+    return out.append(digits, size_t(end - digits));
+}
 
 // The atoms of w as a list, for the format verb.
 [[nodiscard]] Value ravelList(Value w) {
@@ -44,7 +54,7 @@ void appendNumber(std::string& out, int64_t n) { out += std::to_string(n); }
     return z;
 }
 
-[[nodiscard]] bool appendRecord(std::string& out, const std::string& name, Value v);
+[[nodiscard]] bool appendRecord(RecordText& out, const std::string& name, Value v);
 
 // The number one part of an atom's text stands for, its "_" signs read as "-".
 double pieceValue(const char* begin, const char* end) {
@@ -85,7 +95,7 @@ int32_t shortestDigits(const double* parts, int32_t partCount) {
 // The floating or complex atoms of w, one blank apart, as the default format writes them when
 // its digits are enough to give the atom back, and with as many more digits as that takes
 // otherwise: a record never loses a value to the print precision.
-void appendExactAtoms(std::string& out, Value w) {
+[[nodiscard]] bool appendExactAtoms(RecordText& out, Value w) {
     bool complex = w->type == T_COMPLEX;
     AtomWriter writer = complex ? formatComplexAtom : formatFloatAtom;
     const double* parts = floatsOf(w);
@@ -97,24 +107,22 @@ void appendExactAtoms(std::string& out, Value w) {
             writer(cell, parts);
             if (digits >= 17 || readsBack(cell, parts, partCount)) break;
         }
-        if (i) out += ' ';
-        out += cell;
+        if ((i && !out.push(' ')) || !appendText(out, cell)) break;
     }
     session.printPrecision = saved;
+    return !errorPending();
 }
 
 // The body: characters, the numbers in the default format, or one nested record per box.
-[[nodiscard]] bool appendBody(std::string& out, Value w) {
-    if (w->type == T_CHAR) {
-        out.append(charsOf(w), size_t(w->count));
-    } else if (w->type == T_FLOAT || w->type == T_COMPLEX) {
-        appendExactAtoms(out, w);
-    } else if (isNumeric(w)) {
+[[nodiscard]] bool appendBody(RecordText& out, Value w) {
+    if (w->type == T_CHAR) return out.append(charsOf(w), size_t(w->count));
+    if (w->type == T_FLOAT || w->type == T_COMPLEX) return appendExactAtoms(out, w);
+    if (isNumeric(w)) {
         if (w->count == 0) return true;
         Value text = applyMonad(ravelList(w), primitiveValue(pid::FORMAT));
-        if (!text) return false;
-        out.append(charsOf(text), size_t(text->count));
-    } else if (w->type == T_BOX) {
+        return text && out.append(charsOf(text), size_t(text->count));
+    }
+    if (w->type == T_BOX) {
         // The record is refused as soon as it outgrows the largest value, not after every box (which may
         // share one long value) has been written into host memory.
         for (int32_t i = 0; i < w->count; ++i) {
@@ -125,34 +133,28 @@ void appendExactAtoms(std::string& out, Value w) {
     return true;
 }
 
-bool appendRecord(std::string& out, const std::string& name, Value v) {
+// The type letters, name, rank and shape of a record, each followed by a blank.
+[[nodiscard]] bool appendHeading(RecordText& out, const std::string& name, Value v, Value w) {
+    if (!appendText(out, typeLetters(v)) || !out.append(name.data(), name.size()) || !out.push(' ') ||
+        !appendNumber(out, w->rank) || !out.push(' '))
+        return false;
+    if (w->rank == 1) return appendNumber(out, w->count) && out.push(' ');
+    for (int32_t i = 0; i < w->rank; ++i)
+        if ((i && !out.push(' ')) || !appendNumber(out, shapeData(w)[i])) return false;
+    return w->rank < 2 || out.push(' ');
+}
+
+bool appendRecord(RecordText& out, const std::string& name, Value v) {
     int32_t mark = tempMark();
     Value w = isFunction(v) ? atomicRep(v) : v;
     if (!w) return false;
-    std::string rest = typeLetters(v);
-    rest += name;
-    rest += ' ';
-    appendNumber(rest, w->rank);
-    rest += ' ';
-    if (w->rank == 1) {
-        appendNumber(rest, w->count);
-        rest += ' ';
-    } else if (w->rank >= 2) {
-        for (int32_t i = 0; i < w->rank; ++i) {
-            if (i) rest += ' ';
-            appendNumber(rest, shapeData(w)[i]);
-        }
-        rest += ' ';
-    }
-    bool ok = appendBody(rest, w);
+    RecordText rest;
+    bool ok = appendHeading(rest, name, v, w) && appendBody(rest, w);
     // The record is part of a literal list: one that outgrows a block ends here, not at the top
     // of a deep nest.
     if (ok && rest.size() > size_t(session.maxValueBytes)) ok = (signalError(E_LIMIT), false);
     releaseTo(mark);
-    if (!ok) return false;
-    appendNumber(out, int64_t(rest.size()));
-    out += rest;
-    return true;
+    return ok && appendNumber(out, int64_t(rest.size())) && out.append(rest.data(), rest.size());
 }
 
 // ---- Reading ----
@@ -321,7 +323,7 @@ Value textRecord(Value name, Value v) {
     } else if (name) {
         nameText.assign(charsOf(name), size_t(name->count));
     }
-    std::string out;
+    RecordText out;
     if (!appendRecord(out, nameText, v)) return nullptr;
     return charList(int32_t(out.size()), out.data());
 }

@@ -3,9 +3,8 @@
 // so that a result which demotes to floating never fails for the size its complex form would
 // have had (4096 sines fit in a value; 4096 complex numbers do not).
 #pragma once
-#include <memory>
-#include <new>
 #include "arrays/convert.h"
+#include "arrays/scratch.h"
 #include "scalar/atomic_loops.h"
 
 namespace scalar {
@@ -27,33 +26,27 @@ namespace scalar {
     return result;
 }
 
-// Scratch room for n complex numbers (at least one), or null after "ws full".
-[[nodiscard]] inline std::unique_ptr<Complex[]> complexScratch(int32_t n) {
-    std::unique_ptr<Complex[]> scratch(new (std::nothrow) Complex[n > 0 ? size_t(n) : 1]);
-    if (!scratch) signalError(E_WS_FULL);
-    return scratch;
-}
 
 // op over the agreed atoms of x and y (numeric, of type at most complex), demoted.
 template <class Op>
 [[nodiscard]] Value runComplexDyadDemoted(Value x, Value y, Op op) {
     Agreement g;
     if (!agree(x, y, g)) return nullptr;
-    std::unique_ptr<Complex[]> z = complexScratch(g.longArg->count);
-    if (!z) return nullptr;
-    withData<Complex>(x, [&](auto xp) { withData<Complex>(y, [&](auto yp) { dyadKernel<Complex>(z.get(), xp, yp, g, op); }); });
+    ScratchArray<Complex> z;
+    if (!z.allocate(size_t(g.longArg->count))) return nullptr;
+    withData<Complex>(x, [&](auto xp) { withData<Complex>(y, [&](auto yp) { dyadKernel<Complex>(z.data(), xp, yp, g, op); }); });
     if (errorPending()) return nullptr;
-    return demotedComplexResult(z.get(), g.longArg);
+    return demotedComplexResult(z.data(), g.longArg);
 }
 
 // op over the atoms of y (numeric, of type at most complex), demoted.
 template <class Op>
 [[nodiscard]] Value runComplexMonadDemoted(Value y, Op op) {
-    std::unique_ptr<Complex[]> z = complexScratch(y->count);
-    if (!z) return nullptr;
-    withData<Complex>(y, [&](auto yp) { monadKernel<Complex>(z.get(), yp, size_t(y->count), op); });
+    ScratchArray<Complex> z;
+    if (!z.allocate(size_t(y->count))) return nullptr;
+    withData<Complex>(y, [&](auto yp) { monadKernel<Complex>(z.data(), yp, size_t(y->count), op); });
     if (errorPending()) return nullptr;
-    return demotedComplexResult(z.get(), y);
+    return demotedComplexResult(z.data(), y);
 }
 
 }  // namespace scalar

@@ -2,9 +2,8 @@
 // virtual list y-1 ... 0 in which only the disturbed positions are stored, so the cost is that
 // of the result whatever y is. Applied at ranks 0 0.
 #include <cmath>
-#include <memory>
-#include <new>
 #include "arrays/constructors.h"
+#include "arrays/scratch.h"
 #include "functions/primitive_entries.h"
 #include "functions/rank.h"
 #include "scalar/random_generator.h"
@@ -20,11 +19,9 @@ class DisturbedList {
 public:
     DisturbedList(int32_t n, int32_t m) : n_(n) {
         while (capacity_ < 2 * size_t(m) + 2) capacity_ *= 2;
-        slots_.reset(new (std::nothrow) Slot[capacity_]);
-        if (slots_)
-            for (size_t i = 0; i < capacity_; ++i) slots_[i].position = -1;
+        (void)slots_.allocate(capacity_, Slot{-1, 0});  // "ws full" when refused, and not ready()
     }
-    bool ready() const { return slots_ != nullptr; }
+    bool ready() const { return slots_.data() != nullptr; }
     int32_t get(int32_t position) const {
         const Slot& s = slots_[find(position)];
         return s.position == position ? s.value : n_ - 1 - position;
@@ -47,7 +44,7 @@ private:
     }
     int32_t n_;
     size_t capacity_ = 16;
-    std::unique_ptr<Slot[]> slots_;
+    ScratchArray<Slot> slots_;
 };
 
 }  // namespace

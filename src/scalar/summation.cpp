@@ -2,8 +2,8 @@
 // Fast paths: boolean and integer items are summed exactly in 64-bit integers (the floating
 // sums the definition uses are exact for them) and never widened into a floating copy, on wide
 // registers where the processor has them; the atoms of an item are summed side by side.
-#include <memory>
 #include <new>
+#include "arrays/scratch.h"
 #include "arrays/constructors.h"
 #include "arrays/convert.h"
 #include "scalar/atomic.h"
@@ -75,10 +75,10 @@ void sumExactlyAny(int64_t* acc, const S* items, int32_t n, int32_t k) {
 
 // Booleans and integers: exact sums, then integer when every sum fits in 32 bits.
 Value sumIntegers(Value y, int32_t n, int32_t k) {
-    std::unique_ptr<int64_t[]> acc(new (std::nothrow) int64_t[size_t(k) + 1]);
-    if (!acc) return fail(E_WS_FULL);
-    if (y->type == T_BOOL) sumExactlyAny(acc.get(), bytesOf(y), n, k);
-    else sumExactlyAny(acc.get(), intsOf(y), n, k);
+    ScratchArray<int64_t> acc;
+    if (!acc.allocate(size_t(k) + 1)) return nullptr;
+    if (y->type == T_BOOL) sumExactlyAny(acc.data(), bytesOf(y), n, k);
+    else sumExactlyAny(acc.data(), intsOf(y), n, k);
     bool fits = true;
     for (int32_t j = 0; j < k; ++j) fits &= acc[j] >= INT32_LOW && acc[j] <= INT32_HIGH;
     Value z = itemOfShape(fits ? T_INT : T_FLOAT, y);

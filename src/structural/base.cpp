@@ -7,6 +7,7 @@
 #include <cmath>
 #include <vector>
 #include "arrays/constructors.h"
+#include "arrays/scratch.h"
 #include "arrays/convert.h"
 #include "functions/primitive_entries.h"
 #include "functions/rank.h"
@@ -20,8 +21,8 @@ namespace {
 
 // A list of numbers of one numeric type as * and +/ hold them: real types use the real parts.
 struct Numbers {
-    uint32_t type;
-    std::vector<Complex> values;
+    uint32_t type = T_BOOL;
+    ScratchArray<Complex> values;
 };
 
 Complex atomAt(Value v, int32_t i) {
@@ -53,9 +54,9 @@ Complex productIn(uint32_t& t, Complex a, Complex b) {
 
 // The n weights of x (a scalar x standing for n copies of itself): the last is the boolean 1
 // and w[i] = x[i+1] * w[i+1], each product typed as * types it; the list takes the highest
-// type among them.
-Numbers weightsOf(Value x, int32_t n) {
-    Numbers w{T_BOOL, std::vector<Complex>(size_t(n))};
+// type among them. False after "ws full".
+[[nodiscard]] bool weightsOf(Value x, int32_t n, Numbers& w) {
+    if (!w.values.allocate(size_t(n))) return false;
     Complex acc{1.0, 0.0};
     uint32_t accType = T_BOOL;
     w.values[size_t(n - 1)] = acc;
@@ -65,14 +66,14 @@ Numbers weightsOf(Value x, int32_t n) {
         w.values[size_t(i)] = acc;
         w.type = std::max(w.type, accType);
     }
-    return w;
+    return true;
 }
 
 // weights * y over the whole list: one floating result as soon as an integer product leaves
 // the 32-bit range (then with the plain floating products, as * computes them again).
-Numbers productsOf(const Numbers& w, Value y) {
-    uint32_t t = std::max(w.type, y->type);
-    Numbers p{t, std::vector<Complex>(w.values.size())};
+[[nodiscard]] bool productsOf(const Numbers& w, Value y, Numbers& p) {
+    uint32_t t = p.type = std::max(w.type, y->type);
+    if (!p.values.allocate(w.values.size())) return false;
     bool outside = false;
     for (size_t i = 0; i < w.values.size(); ++i) {
         uint32_t each = t;
@@ -83,7 +84,7 @@ Numbers productsOf(const Numbers& w, Value y) {
         p.type = T_FLOAT;
         for (size_t i = 0; i < w.values.size(); ++i) p.values[i].re = w.values[i].re * atomAt(y, y->rank ? int32_t(i) : 0).re;
     }
-    return p;
+    return true;
 }
 
 // +/ of the products: integers exactly (integer when the sum fits), floating and complex
@@ -128,10 +129,12 @@ Value baseValue(Value x, Value y, Value self) {
     if (n == 0) return scalarBool(false);
     if (!isNumeric(x) || !isNumeric(y)) return fail(E_DOMAIN);
     TempScope scope;
-    return scope.keep(sumOf(productsOf(weightsOf(x, n), y)));
+    Numbers w, p;
+    if (!weightsOf(x, n, w) || !productsOf(w, y, p)) return scope.keep(nullptr);
+    return scope.keep(sumOf(p));
 }
 
-Value descendingBaseValue(int64_t n, int64_t first, const std::vector<int32_t>& digits) {
+Value descendingBaseValue(int64_t n, int64_t first, const ScratchArray<int32_t>& digits) {
     if (n == 0) return scalarBool(false);
     // The weight m places from the end is m!, formed by * from the right: integer while it
     // fits, then floating, and infinite from 171 on (where it stays).
@@ -150,7 +153,10 @@ Value descendingBaseValue(int64_t n, int64_t first, const std::vector<int32_t>& 
     auto weightAt = [&](int64_t m) { return m < known ? weights[size_t(m)] : Complex{session.infinity, 0.0}; };
     // Products with the integer digits; every digit not given is 0, whose product is 0.
     uint32_t t = std::max<uint32_t>(weightType, T_INT);
-    Numbers p{t, std::vector<Complex>(digits.size())};
+    Numbers p;
+    p.type = t;
+    // No digits sum as one zero product.
+    if (!p.values.allocate(std::max<size_t>(digits.size(), 1), Complex{0.0, 0.0})) return nullptr;
     bool outside = false;
     for (size_t k = 0; k < digits.size(); ++k) {
         uint32_t each = t;
@@ -163,7 +169,6 @@ Value descendingBaseValue(int64_t n, int64_t first, const std::vector<int32_t>& 
     }
     // The zero products leave the sum as it is (an exact integer sum, or a floating sum from the
     // right that adds +0 to non-negative products), so only the given products are summed.
-    if (p.values.empty()) p.values.push_back({0.0, 0.0});
     return sumOf(p);
 }
 

@@ -3,7 +3,7 @@
 // one block; raze of contents that agree in type and item shape is one allocation and one copy
 // per content.
 #include <cstring>
-#include <vector>
+#include "arrays/scratch.h"
 #include "arrays/constructors.h"
 #include "arrays/convert.h"
 #include "functions/function.h"
@@ -203,7 +203,8 @@ Value razeIn(Value y, Value) {
         shape[y->rank] = all->count;
         return scope.keep(allocArray(T_BOOL, 0, y->rank + 1, shape));
     }
-    std::vector<Value> rows(static_cast<size_t>(n));
+    ScratchArray<Value> rows;
+    if (!rows.allocate(size_t(n))) return scope.keep(nullptr);
     for (int32_t i = 0; i < n; ++i) {
         Value contents = y->type == T_BOX ? boxesOf(y)[i] : selectCells(scalarInt(i), ravel(y, nullptr), 1);
         Value row = applyDyad(all, contents, membership);

@@ -6,13 +6,12 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
-#include <memory>
 #include <numeric>
 #include <utility>
 #include <vector>
 #include "arrays/constructors.h"
-#include "arrays/convert.h"
 #include "arrays/scratch.h"
+#include "arrays/convert.h"
 #include "functions/primitive_entries.h"
 #include "core/errors.h"
 #include "structural/search.h"
@@ -41,12 +40,13 @@ void countingGrade(const uint8_t* bytes, int32_t n, bool down, int32_t* out) {
 // pass; a pass whose digit is the same in every key moves nothing and is skipped. Stability
 // keeps equal keys in index order, the tie-break grade requires.
 template <typename Key>
-void radixGrade(std::vector<Key>& keys, int32_t n, int32_t* out) {
+[[nodiscard]] bool radixGrade(ScratchArray<Key>& keys, int32_t n, int32_t* out) {
     constexpr int kBits = 11;
     constexpr uint32_t kMask = (1u << kBits) - 1;
     constexpr int kPasses = int(sizeof(Key) * 8 + kBits - 1) / kBits;
-    std::vector<int32_t> order(static_cast<size_t>(n)), spareOrder(static_cast<size_t>(n));
-    std::vector<Key> spareKeys(static_cast<size_t>(n));
+    ScratchArray<int32_t> order, spareOrder;
+    ScratchArray<Key> spareKeys;
+    if (!order.allocate(size_t(n)) || !spareOrder.allocate(size_t(n)) || !spareKeys.allocate(size_t(n))) return false;
     std::iota(order.begin(), order.end(), 0);
     std::vector<int32_t> start(size_t(kMask) + 2);
     for (int pass = 0; pass < kPasses; ++pass) {
@@ -64,17 +64,19 @@ void radixGrade(std::vector<Key>& keys, int32_t n, int32_t* out) {
         keys.swap(spareKeys);
     }
     std::copy(order.begin(), order.end(), out);
+    return true;
 }
 
 // Floating lists: one order key per item, complemented for grade down so that the ascending
 // sort orders by descending value and still by ascending index.
-void floatGrade(const double* values, int32_t n, bool down, int32_t* out) {
-    std::vector<uint64_t> keys(static_cast<size_t>(n));
+[[nodiscard]] bool floatGrade(const double* values, int32_t n, bool down, int32_t* out) {
+    ScratchArray<uint64_t> keys;
+    if (!keys.allocate(size_t(n))) return false;
     for (int32_t i = 0; i < n; ++i) {
         uint64_t key = orderKey(values[i]);
         keys[size_t(i)] = down ? ~key : key;
     }
-    radixGrade(keys, n, out);
+    return radixGrade(keys, n, out);
 }
 
 // Integer lists are graded by the offset of each value from the end of the range it starts
@@ -101,11 +103,11 @@ struct IntegerKeys {
 };
 
 // Stable counting placement: the keys' start positions, then each index at its key's next place.
-std::vector<int32_t> keyStarts(const IntegerKeys& keys) {
-    std::vector<int32_t> start(size_t(keys.range) + 2, 0);
+[[nodiscard]] bool keyStarts(const IntegerKeys& keys, ScratchArray<int32_t>& start) {
+    if (!start.allocate(size_t(keys.range) + 2, 0)) return false;
     for (int32_t i = 0; i < keys.n; ++i) ++start[size_t(keys.key(i)) + 1];
     for (size_t k = 1; k < start.size(); ++k) start[k] += start[k - 1];
-    return start;
+    return true;
 }
 
 // Stable least-significant-digit radix sort of n records, record(i) giving record i, whose key
@@ -174,6 +176,7 @@ constexpr int kBucketDigitShortfall = 1;
 // are radix sorted, which is faster once the buckets no longer fit the caches.
 constexpr int32_t kBucketSortItems = 24000;
 
+
 // The records in place ascending; for the few of one bucket.
 template <class Record>
 void insertionSort(Record* r, uint32_t n) {
@@ -188,42 +191,49 @@ void insertionSort(Record* r, uint32_t n) {
 // One pass by the leading digit of the keys into buckets of one or two records, each then
 // sorted by itself. The records sorted here are distinct (an index below the key) or, when
 // equal, indistinguishable (keys alone), so ordering a bucket by whole records gives the
-// stable order. False, having placed nothing, when some bucket is too full for that to be cheap.
+// stable order. Unsorted, having placed nothing, when some bucket is too full for that to be
+// cheap; Failed after "ws full".
+enum class Bucketed { Sorted, Unsorted, Failed };
 template <class Record, class Source, class Place>
-bool bucketRecords(int32_t n, int keyShift, int bits, Source record, Place place) {
+Bucketed bucketRecords(int32_t n, int keyShift, int bits, Source record, Place place) {
     constexpr uint32_t kLargestBucket = 64;
     int width = std::clamp(int(std::bit_width(uint32_t(n))) - kBucketDigitShortfall, 1, bits);
     int shift = keyShift + bits - width;
     size_t buckets = size_t(1) << width;
-    std::vector<uint32_t> end(buckets, 0);
+    ScratchArray<uint32_t> end;
+    if (!end.allocate(buckets, 0)) return Bucketed::Failed;
     for (int32_t i = 0; i < n; ++i) ++end[size_t(record(i) >> shift)];
     uint32_t sum = 0, largest = 0;
     for (uint32_t& e : end) {  // each bucket's start, until the records are placed
         largest = std::max(largest, e);
         sum += std::exchange(e, sum);
     }
-    if (largest > kLargestBucket) return false;
-    auto sorted = std::make_unique_for_overwrite<Record[]>(size_t(n));
+    if (largest > kLargestBucket) return Bucketed::Unsorted;
+    ScratchArray<Record> sorted;
+    if (!sorted.allocate(size_t(n))) return Bucketed::Failed;
     for (int32_t i = 0; i < n; ++i) {
         Record r = record(i);
         sorted[end[size_t(r >> shift)]++] = r;
     }
-    for (size_t d = 0, begin = 0; d < buckets; begin = end[d++]) insertionSort(sorted.get() + begin, end[d] - uint32_t(begin));
+    for (size_t d = 0, begin = 0; d < buckets; begin = end[d++]) insertionSort(sorted.data() + begin, end[d] - uint32_t(begin));
     for (int32_t i = 0; i < n; ++i) place(uint32_t(i), sorted[size_t(i)]);
-    return true;
+    return Bucketed::Sorted;
 }
 
 // Keys of up to 32 bits are radix sorted, unless one leading digit spreads them thinly enough
 // for the buckets to be sorted one by one. False after "ws full".
 template <class Record, class Source, class Place>
 [[nodiscard]] bool radixRecords(int32_t n, int keyShift, int bits, Source record, Place place) {
-    return bucketRecords<Record>(n, keyShift, bits, record, place) || radixPasses<Record>(n, keyShift, bits, record, place);
+    Bucketed b = bucketRecords<Record>(n, keyShift, bits, record, place);
+    if (b != Bucketed::Unsorted) return b == Bucketed::Sorted;
+    return radixPasses<Record>(n, keyShift, bits, record, place);
 }
 
 [[nodiscard]] bool integerGrade(const int32_t* values, int32_t n, bool down, int32_t* out) {
     IntegerKeys keys(values, n, down);
     if (keys.counted()) {
-        std::vector<int32_t> start = keyStarts(keys);
+        ScratchArray<int32_t> start;
+        if (!keyStarts(keys, start)) return false;
         for (int32_t i = 0; i < n; ++i) out[start[keys.key(i)]++] = i;
         return true;
     }
@@ -237,7 +247,8 @@ template <class Record, class Source, class Place>
 [[nodiscard]] bool integerSort(const int32_t* values, int32_t n, bool down, int32_t* out) {
     IntegerKeys keys(values, n, down);
     if (keys.counted()) {
-        std::vector<int32_t> start = keyStarts(keys);
+        ScratchArray<int32_t> start;
+        if (!keyStarts(keys, start)) return false;
         for (uint32_t k = 0; k <= keys.range; ++k)
             std::fill(out + start[k], out + start[size_t(k) + 1], keys.value(k));
         return true;
@@ -246,7 +257,10 @@ template <class Record, class Source, class Place>
     auto record = [&](int32_t i) { return keys.key(i); };
     auto place = [&](uint32_t at, uint32_t k) { out[at] = keys.value(k); };
     // A list short enough for its buckets to stay in the caches is faster by leading digit.
-    if (n < kBucketSortItems && bucketRecords<uint32_t>(n, 0, bits, record, place)) return true;
+    if (n < kBucketSortItems) {
+        Bucketed b = bucketRecords<uint32_t>(n, 0, bits, record, place);
+        if (b != Bucketed::Unsorted) return b == Bucketed::Sorted;
+    }
     return radixPasses<uint32_t>(n, 0, bits, record, place, reinterpret_cast<uint32_t*>(out));
 }
 
@@ -269,22 +283,20 @@ void itemGrade(const T* atoms, int32_t n, size_t width, bool down, int32_t* out)
     case T_BOOL: case T_CHAR:
         if (width == 1) countingGrade(bytesOf(y), n, down, out);
         else itemGrade(bytesOf(y), n, width, down, out);
-        break;
+        return true;
     case T_INT:
         if (width == 1) return integerGrade(intsOf(y), n, down, out);
-        else itemGrade(intsOf(y), n, width, down, out);
-        break;
-    default:
-        if (width == 1) {
-            floatGrade(floatsOf(y), n, down, out);
-        } else {
-            std::vector<uint64_t> keys(static_cast<size_t>(y->count));
-            for (int32_t i = 0; i < y->count; ++i) keys[size_t(i)] = orderKey(floatsOf(y)[i]);
-            itemGrade(keys.data(), n, width, down, out);
-        }
-        break;
+        itemGrade(intsOf(y), n, width, down, out);
+        return true;
+    default: {
+        if (width == 1) return floatGrade(floatsOf(y), n, down, out);
+        ScratchArray<uint64_t> keys;
+        if (!keys.allocate(size_t(y->count))) return false;
+        for (int32_t i = 0; i < y->count; ++i) keys[size_t(i)] = orderKey(floatsOf(y)[i]);
+        itemGrade(keys.data(), n, width, down, out);
+        return true;
     }
-    return true;
+    }
 }
 
 // y as grade sees it: complex values made floating, "domain error" for boxed arguments and
@@ -299,11 +311,9 @@ void itemGrade(const T* atoms, int32_t n, size_t width, bool down, int32_t* out)
 bool identityGrade(Value y) { return itemCount(y) <= 1 || y->count == 0; }
 
 // The permutation that orders the items of y (already gradable and not an identity grade).
-// False after "ws full".
-[[nodiscard]] bool gradeOrder(Value y, bool down, std::vector<int32_t>& order) {
+[[nodiscard]] bool gradeOrder(Value y, bool down, ScratchArray<int32_t>& order) {
     int32_t n = itemCount(y);
-    order.resize(size_t(n));
-    return gradeAtoms(y, n, size_t(y->count / n), down, order.data());
+    return order.allocate(size_t(n)) && gradeAtoms(y, n, size_t(y->count / n), down, order.data());
 }
 
 Value grade(Value y, bool down) {
@@ -332,7 +342,7 @@ Value sortBy(Value x, Value y, bool down) {
         if (z && !integerSort(intsOf(y), n, down, intsOf(z))) z = nullptr;
         return scope.keep(z);
     }
-    std::vector<int32_t> order;
+    ScratchArray<int32_t> order;
     if (!gradeOrder(y, down, order)) return scope.keep(nullptr);
     return scope.keep(gatherItems(x, order.data(), n));
 }

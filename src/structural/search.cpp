@@ -68,9 +68,10 @@ void widenFrom(uint32_t from, const char* src, int32_t n, char* dst) {
 
 // The atoms of v as type t (a numeric type at or above v's own): v's data itself when it is
 // already of type t, otherwise a converted copy in host memory. Scratch, so never a value.
-const char* atomsAs(uint32_t t, const NounView& v, std::vector<char>& buffer) {
+// Null after "ws full".
+const char* atomsAs(uint32_t t, const NounView& v, ScratchArray<char>& buffer) {
     if (v.type == t) return v.data;
-    buffer.resize(size_t(v.count) * size_t(storedElementSize(t)) + 1);
+    if (!buffer.allocate(size_t(v.count) * size_t(storedElementSize(t)) + 1)) return nullptr;
     switch (t) {
     case T_INT: widenFrom<int32_t>(v.type, v.data, v.count, buffer.data()); break;
     case T_FLOAT: widenFrom<double>(v.type, v.data, v.count, buffer.data()); break;
@@ -91,15 +92,15 @@ void byteTableSearch(const Items& x, const Items& y, int32_t* out) {
 }
 
 // With a lookahead, the slot of the item that many places on is fetched while an item is
-// inserted: worth it where a key is cheap and the table outgrows the caches.
+// inserted: worth it where a key is cheap and the table outgrows the caches. False after "ws full".
 template <typename KeyOf>
-ChainTable buildChains(const Items& x, KeyOf keyOf, int32_t lookahead = 0) {
-    ChainTable table(x.count);
+[[nodiscard]] bool buildChains(ChainTable& table, const Items& x, KeyOf keyOf, int32_t lookahead = 0) {
+    if (!table.ok()) return false;
     for (int32_t k = x.count - 1; k >= 0; --k) {
         if (lookahead && k >= lookahead) table.prefetch(keyOf(x.item(k - lookahead)));
         table.insertFront(keyOf(x.item(k)), k);
     }
-    return table;
+    return true;
 }
 
 // The first item in the chain of key that equals the cell, or -1.
@@ -115,7 +116,8 @@ int32_t firstInChain(const ChainTable& table, uint64_t key, Equal equal) {
 void hashedBytesSearch(const Items& x, const Items& y, int32_t* out) {
     size_t n = x.bytes;
     auto keyOf = [n](const char* p) { return hashBytes(p, n); };
-    ChainTable table = buildChains(x, keyOf);
+    ChainTable table(x.count);
+    if (!buildChains(table, x, keyOf)) return;
     for (int32_t c = 0; c < y.count; ++c) {
         const char* cell = y.item(c);
         int32_t k = firstInChain(table, keyOf(cell),
@@ -134,6 +136,7 @@ void wordSearch(const Items& x, const Items& y, int32_t* out) {
     };
     constexpr int32_t kLookahead = 16;  // items between fetching a slot and probing it
     FirstIndexTable table(x.count);
+    if (!table.ok()) return;
     for (int32_t k = 0; k < x.count; ++k) {
         if (k + kLookahead < x.count) table.prefetch(keyOf(x.item(k + kLookahead)));
         table.insert(keyOf(x.item(k)), k);
@@ -161,7 +164,8 @@ bool directIntegerSearch(const Items& x, const Items& y, int32_t* out) {
     const int32_t* ys = reinterpret_cast<const int32_t*>(y.data);
     int64_t base, range;
     if (!shortRange(xs, x.count, base, range)) return false;
-    std::vector<int32_t> table(static_cast<size_t>(range), x.count);
+    ScratchArray<int32_t> table;
+    if (!table.allocate(size_t(range), x.count)) return true;
     for (int32_t k = x.count - 1; k >= 0; --k) table[size_t(xs[k] - base)] = k;
     for (int32_t c = 0; c < y.count; ++c) {
         uint64_t d = uint64_t(int64_t(ys[c]) - base);  // below the base wraps beyond the range
@@ -216,8 +220,9 @@ struct TolerantKeys {
 void fuzzyFloatSearch(const Items& x, const Items& y, int32_t* out) {
     constexpr int32_t kLookahead = 16;  // items between fetching a slot and probing it
     double tolerance = session.comparisonTolerance;
-    ChainTable table =
-        buildChains(x, [](const char* p) { return fuzzyKey(*reinterpret_cast<const double*>(p)); }, kLookahead);
+    ChainTable table(x.count);
+    if (!buildChains(table, x, [](const char* p) { return fuzzyKey(*reinterpret_cast<const double*>(p)); }, kLookahead))
+        return;
     for (int32_t c = 0; c < y.count; ++c) {
         if (c + kLookahead < y.count) {
             double ahead = *reinterpret_cast<const double*>(y.item(c + kLookahead));
@@ -244,8 +249,9 @@ void fuzzyFloatSearch(const Items& x, const Items& y, int32_t* out) {
 // table is keyed by the one-byte code itself and both codes' chains are scanned.
 void fuzzyComplexSearch(const Items& x, const Items& y, int32_t* out) {
     double tolerance = session.comparisonTolerance;
-    ChainTable table =
-        buildChains(x, [](const char* p) { return uint64_t(fuzzyCode(reinterpret_cast<const Complex*>(p)->re)); });
+    ChainTable table(x.count);
+    if (!buildChains(table, x, [](const char* p) { return uint64_t(fuzzyCode(reinterpret_cast<const Complex*>(p)->re)); }))
+        return;
     for (int32_t c = 0; c < y.count; ++c) {
         const Complex* cell = reinterpret_cast<const Complex*>(y.item(c));
         uint8_t h1 = fuzzyCode(cell[0].re * (1 - tolerance)), h2 = fuzzyCode(cell[0].re * (1 + tolerance));
@@ -291,9 +297,10 @@ bool anyLeadingComplex(const Items& items) {
 // of the first box, and a cell is looked for under the tolerant keys of its own first atom:
 // every item that matches it has one of them, as in the floating search.
 void boxedSearch(const Items& x, const Items& y, int32_t* out) {
-    std::vector<uint8_t> stream;
+    // A stream the host refuses leaves "ws full" pending, which ends the search below.
+    ScratchArray<uint8_t> stream;
     auto streamKey = [&](const char* p) {
-        boxedItemStream(reinterpret_cast<const Value*>(p), x.width, stream);
+        if (!boxedItemStream(reinterpret_cast<const Value*>(p), x.width, stream)) return uint64_t(0);
         return hashBytes(stream.data(), stream.size());
     };
     bool numericKeys = !anyLeadingComplex(x) && !anyLeadingComplex(y);
@@ -303,9 +310,10 @@ void boxedSearch(const Items& x, const Items& y, int32_t* out) {
         uint64_t key = streamKey(p);
         return numericKeys && leadingReal(reinterpret_cast<const Value*>(p), v) ? withNumber(key, fuzzyKey(v)) : key;
     };
-    ChainTable table = buildChains(x, keyOf);
+    ChainTable table(x.count);
+    if (!buildChains(table, x, keyOf) || errorPending()) return;
     double tolerance = session.comparisonTolerance;
-    for (int32_t c = 0; c < y.count; ++c) {
+    for (int32_t c = 0; c < y.count && !errorPending(); ++c) {
         const Value* cell = reinterpret_cast<const Value*>(y.item(c));
         auto matches = [&](int32_t i) {
             const Value* item = reinterpret_cast<const Value*>(x.item(i));
@@ -361,11 +369,11 @@ bool searchItems(const NounView& x, const NounView& y, SearchOutcome& out) {
     uint32_t t = x.type > y.type ? x.type : y.type;
     int32_t width = int32_t(cellSize);
     size_t bytes = size_t(width) * size_t(storedElementSize(t));
-    std::vector<char> xBuffer, yBuffer;
+    ScratchArray<char> xBuffer, yBuffer;
     Items xs{atomsAs(t, x, xBuffer), ix, width, bytes};
     Items ys{atomsAs(t, y, yBuffer), out.count, width, bytes};
+    if (!xs.data || !ys.data || !out.indices.allocate(size_t(out.count))) return false;
     out.uniform = false;
-    out.indices.resize(size_t(out.count));
     int32_t* result = out.indices.data();
     bool fuzzy = session.comparisonTolerance != 0 && (t == T_FLOAT || t == T_COMPLEX);
     if (int64_t(width) * elementSize(t) == 1) byteTableSearch(xs, ys, result);
@@ -399,16 +407,12 @@ namespace {
 bool selfSearch(Value y, SearchOutcome& out) { return searchItems(viewOf(y), viewOf(y), out); }
 
 // The positions i where d[i] = i: the first occurrence of every distinct item. A uniform
-// outcome has at most one, at its repeated index.
-std::vector<int32_t> nubPositions(const SearchOutcome& d) {
-    std::vector<int32_t> u;
-    if (d.uniform) {
-        if (d.fill < d.count) u.push_back(d.fill);
-        return u;
-    }
+// outcome has at most one, at its repeated index. False after "ws full".
+[[nodiscard]] bool nubPositions(const SearchOutcome& d, ScratchArray<int32_t>& u) {
+    if (d.uniform) return d.fill >= d.count || u.push(d.fill);
     for (int32_t i = 0; i < d.count; ++i)
-        if (d.at(i) == i) u.push_back(i);
-    return u;
+        if (d.at(i) == i && !u.push(i)) return false;
+    return true;
 }
 
 // The boolean array of the frame's shape whose atoms are keep(index found).
@@ -482,8 +486,9 @@ Value directIntegerNub(Value y) {
     int32_t n = y->count;
     int64_t base, range;
     if (!shortRange(v, n, base, range)) return nullptr;
-    std::vector<uint8_t> seen(static_cast<size_t>(range), 0);
-    std::vector<int32_t> distinct(static_cast<size_t>(n));
+    ScratchArray<uint8_t> seen;
+    ScratchArray<int32_t> distinct;
+    if (!seen.allocate(size_t(range), 0) || !distinct.allocate(size_t(n))) return nullptr;
     int32_t kept = 0;
     for (int32_t i = 0; i < n; ++i) {
         uint8_t& s = seen[size_t(v[i] - base)];
@@ -506,8 +511,8 @@ Value nub(Value y, Value) {
         if (z || errorPending()) return scope.keep(z);
     }
     SearchOutcome d;
-    if (!selfSearch(y, d)) return scope.keep(nullptr);
-    std::vector<int32_t> u = nubPositions(d);
+    ScratchArray<int32_t> u;
+    if (!selfSearch(y, d) || !nubPositions(d, u)) return scope.keep(nullptr);
     return scope.keep(gatherItems(y, u.data(), int32_t(u.size())));
 }
 
@@ -515,14 +520,15 @@ Value selfClassify(Value y, Value) {
     if (!y) return nullptr;
     TempScope scope;
     SearchOutcome d;
-    if (!selfSearch(y, d)) return scope.keep(nullptr);
-    std::vector<int32_t> u = nubPositions(d);
+    ScratchArray<int32_t> u;
+    if (!selfSearch(y, d) || !nubPositions(d, u)) return scope.keep(nullptr);
     int32_t n = d.count, rows = int32_t(u.size());
     if (int64_t(rows) * n > INT32_MAX) return scope.keep(fail(E_LIMIT));
     int32_t shape[2] = {rows, n};
     Value z = allocArray(T_BOOL, rows * n, 2, shape);
     if (!z) return scope.keep(nullptr);
-    std::vector<int32_t> rowOf(size_t(n), -1);
+    ScratchArray<int32_t> rowOf;
+    if (!rowOf.allocate(size_t(n), -1)) return scope.keep(nullptr);
     for (int32_t r = 0; r < rows; ++r) rowOf[size_t(u[size_t(r)])] = r;
     uint8_t* out = bytesOf(z);
     std::memset(out, 0, size_t(rows) * size_t(n));
@@ -548,8 +554,8 @@ Value less(Value x, Value y, Value) {
     int32_t iy = ys.rank ? ys.shape[0] : 1;
     // No atom was compared: every item of x is kept, or none is.
     if (o.uniform && x->rank) return scope.keep(o.fill >= iy ? copyArray(x) : gatherItems(x, nullptr, 0));
-    std::vector<int32_t> kept;
+    ScratchArray<int32_t> kept;
     for (int32_t i = 0; i < o.count; ++i)
-        if (o.at(i) >= iy) kept.push_back(i);
+        if (o.at(i) >= iy && !kept.push(i)) return scope.keep(nullptr);
     return scope.keep(gatherItems(x, kept.data(), int32_t(kept.size())));
 }

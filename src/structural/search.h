@@ -2,8 +2,8 @@
 // search a reshaped argument without copying it) and the gathering of items by position.
 #pragma once
 #include <cstdint>
-#include <vector>
 #include "arrays/array.h"
+#include "arrays/scratch.h"
 
 // An array's type, shape and data, possibly with a shape other than the block's own.
 struct NounView {
@@ -22,7 +22,7 @@ struct SearchOutcome {
     int32_t count = 0;
     bool uniform = true;
     int32_t fill = 0;
-    std::vector<int32_t> indices;
+    ScratchArray<int32_t> indices;
     int32_t at(int32_t i) const { return uniform ? fill : indices[size_t(i)]; }
 };
 

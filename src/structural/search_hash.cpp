@@ -23,8 +23,9 @@ constexpr std::array<uint8_t, 256> makePearsonTable() {
 
 constexpr std::array<uint8_t, 256> kTable = makePearsonTable();
 
-void appendWord(std::vector<uint8_t>& stream, uint32_t word) {
-    for (int b = 0; b < 4; ++b) stream.push_back(uint8_t(word >> (8 * b)));
+bool appendWord(ScratchArray<uint8_t>& stream, uint32_t word) {
+    uint8_t bytes[4] = {uint8_t(word), uint8_t(word >> 8), uint8_t(word >> 16), uint8_t(word >> 24)};
+    return stream.append(bytes, 4);
 }
 
 uint64_t mix(uint64_t h) {
@@ -65,19 +66,21 @@ uint8_t fuzzyKeyCode(uint64_t key) {
     return code;
 }
 
-void boxedItemStream(const Value* boxes, int32_t n, std::vector<uint8_t>& stream) {
+bool boxedItemStream(const Value* boxes, int32_t n, ScratchArray<uint8_t>& stream) {
     stream.clear();
     for (int32_t i = 0; i < n; ++i) {
         Value c = boxes[i];
-        if (c->count != 0) appendWord(stream, (c->type & NUMERIC_MASK) ? NUMERIC_MASK : c->type);
-        for (int32_t a = 0; a < c->rank; ++a) appendWord(stream, uint32_t(shapeData(c)[a]));
-        if (c->type == T_CHAR) stream.insert(stream.end(), bytesOf(c), bytesOf(c) + c->count);
+        if (c->count != 0 && !appendWord(stream, (c->type & NUMERIC_MASK) ? NUMERIC_MASK : c->type)) return false;
+        for (int32_t a = 0; a < c->rank; ++a)
+            if (!appendWord(stream, uint32_t(shapeData(c)[a]))) return false;
+        if (c->type == T_CHAR && !stream.append(bytesOf(c), size_t(c->count))) return false;
     }
+    return true;
 }
 
 uint8_t boxedItemCode(const Value* boxes, int32_t n) {
-    std::vector<uint8_t> stream;
-    boxedItemStream(boxes, n, stream);
+    ScratchArray<uint8_t> stream;
+    if (!boxedItemStream(boxes, n, stream)) return 0;
     return pearsonCode(stream.data(), stream.size());
 }
 
@@ -111,7 +114,7 @@ int tableBits(int32_t items) {
 
 FirstIndexTable::FirstIndexTable(int32_t items) {
     int bits = tableBits(items);
-    slots_.assign(size_t(1) << bits, Slot{0, -1});
+    if (!slots_.allocate(size_t(1) << bits, Slot{0, -1})) return;
     mask_ = uint32_t(slots_.size() - 1);
     shift_ = 64 - bits;
 }
@@ -119,8 +122,7 @@ FirstIndexTable::FirstIndexTable(int32_t items) {
 ChainTable::ChainTable(int32_t items) {
     int bits = tableBits(items);
     size_t capacity = size_t(1) << bits;
-    slots_.assign(capacity, Slot{0, -1});
-    next_.assign(size_t(items > 0 ? items : 0), -1);
+    if (!next_.allocate(size_t(items > 0 ? items : 0), -1) || !slots_.allocate(capacity, Slot{0, -1})) return;
     mask_ = uint32_t(capacity - 1);
     shift_ = 64 - bits;
 }

@@ -4,8 +4,8 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 #include "arrays/array.h"
+#include "arrays/scratch.h"
 
 // The fixed permutation of the 256 byte values that drives the one-byte code.
 extern const uint8_t kPearsonTable[256];
@@ -22,8 +22,8 @@ inline uint8_t fuzzyCode(double v) { return fuzzyKeyCode(fuzzyKey(v)); }
 
 // The byte stream a boxed item is hashed by: for each box, the content's type (numeric types
 // as NUMERIC_MASK) unless the content is empty, its shape, and its characters when literal.
-// Numbers are not part of it, since boxed items are compared by match.
-void boxedItemStream(const Value* boxes, int32_t n, std::vector<uint8_t>& stream);
+// Numbers are not part of it, since boxed items are compared by match. False after "ws full".
+[[nodiscard]] bool boxedItemStream(const Value* boxes, int32_t n, ScratchArray<uint8_t>& stream);
 uint8_t boxedItemCode(const Value* boxes, int32_t n);
 
 // A 64-bit hash of n bytes, for keys whose equality is verified byte by byte.
@@ -32,10 +32,11 @@ uint64_t hashBytes(const void* bytes, size_t n);
 // Open-addressing table from 64-bit keys to chains of item indices in ascending order.
 // Insert items from the last to the first; then head(key) is the smallest index with that key.
 // A slot holds its key beside its chain's head, so that a probe of a table larger than the
-// caches costs one miss, not two.
+// caches costs one miss, not two. A table whose room the host refused is not ok() ("ws full").
 class ChainTable {
 public:
     explicit ChainTable(int32_t items);
+    bool ok() const { return slots_.data() != nullptr; }
     void insertFront(uint64_t key, int32_t index);
     int32_t head(uint64_t key) const {
         for (uint32_t s = slotOf(key);; s = (s + 1) & mask_) {
@@ -55,8 +56,8 @@ private:
     uint32_t slotOf(uint64_t key) const {
         return uint32_t((key * 0x9E3779B97F4A7C15ull) >> shift_) & mask_;
     }
-    std::vector<Slot> slots_;
-    std::vector<int32_t> next_;
+    ScratchArray<Slot> slots_;
+    ScratchArray<int32_t> next_;
     uint32_t mask_ = 0;
     int shift_ = 0;
 };
@@ -65,6 +66,7 @@ private:
 class FirstIndexTable {
 public:
     explicit FirstIndexTable(int32_t items);
+    bool ok() const { return slots_.data() != nullptr; }
     void insert(uint64_t key, int32_t index) {
         uint32_t s = slotOf(key);
         while (slots_[s].index >= 0) {
@@ -87,7 +89,7 @@ private:
         int32_t index;
     };
     uint32_t slotOf(uint64_t key) const { return uint32_t((key * 0x9E3779B97F4A7C15ull) >> shift_) & mask_; }
-    std::vector<Slot> slots_;
+    ScratchArray<Slot> slots_;
     uint32_t mask_ = 0;
     int shift_ = 0;
 };

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 #include "arrays/constructors.h"
+#include "arrays/scratch.h"
 #include "arrays/convert.h"
 #include "functions/primitive_entries.h"
 #include "functions/rank.h"
@@ -68,18 +69,18 @@ bool gatherAtoms(const int32_t* positions, int32_t n, int32_t limit, const T* in
 struct AxisSelection {
     Value indices = nullptr;
     int32_t length = 0;
-    std::vector<int32_t> excluded;
+    ScratchArray<int32_t> excluded;
     int32_t rank() const { return indices ? indices->rank : 1; }
     int64_t count() const { return indices ? indices->count : length - int64_t(excluded.size()); }
-    std::vector<int32_t> complement() const {
-        std::vector<int32_t> kept;
-        kept.reserve(size_t(count()));
-        size_t next = 0;
+    // The indices not excluded, ascending; false after "ws full".
+    [[nodiscard]] bool complement(ScratchArray<int32_t>& kept) const {
+        if (!kept.allocate(size_t(count()))) return false;
+        size_t next = 0, at = 0;
         for (int32_t i = 0; i < length; ++i) {
             if (next < excluded.size() && excluded[next] == i) ++next;
-            else kept.push_back(i);
+            else kept[at++] = i;
         }
-        return kept;
+        return true;
     }
 };
 
@@ -88,9 +89,11 @@ struct AxisSelection {
     Value excluded = normalizeIndices(s, openValue(item, nullptr));
     if (!excluded) return false;
     axis.length = s;
-    axis.excluded.assign(intsOf(excluded), intsOf(excluded) + excluded->count);
-    std::sort(axis.excluded.begin(), axis.excluded.end());
-    axis.excluded.erase(std::unique(axis.excluded.begin(), axis.excluded.end()), axis.excluded.end());
+    ScratchArray<int32_t>& e = axis.excluded;
+    if (!e.allocate(size_t(excluded->count))) return false;
+    std::copy(intsOf(excluded), intsOf(excluded) + excluded->count, e.begin());
+    std::sort(e.begin(), e.end());
+    e.shrink(size_t(std::unique(e.begin(), e.end()) - e.begin()));
     return true;
 }
 
@@ -136,14 +139,15 @@ struct AxisSelection {
         return fail(E_LIMIT);
     // Every list is now no longer than the result. Ravel positions of every combination
     // (odometer, last axis fastest), by mixed radix over axes whose product fits, as cells have atoms.
-    std::vector<std::vector<int32_t>> complements(static_cast<size_t>(k));
+    std::vector<ScratchArray<int32_t>> complements(static_cast<size_t>(k));
     std::vector<const int32_t*> lists(static_cast<size_t>(k));
     for (int32_t a = 0; a < k; ++a) {
         const AxisSelection& axis = axes[size_t(a)];
-        if (!axis.indices) complements[size_t(a)] = axis.complement();
+        if (!axis.indices && !axis.complement(complements[size_t(a)])) return nullptr;
         lists[size_t(a)] = axis.indices ? intsOf(axis.indices) : complements[size_t(a)].data();
     }
-    std::vector<int32_t> positions(static_cast<size_t>(combinations));
+    ScratchArray<int32_t> positions;
+    if (!positions.allocate(size_t(combinations))) return nullptr;
     int32_t index[MAX_RANK + 1] = {};
     for (int64_t c = 0; c < combinations; ++c) {
         int32_t p = 0;
@@ -211,7 +215,9 @@ Value catalogue(Value y, Value self) {
     uint32_t t = catalogueType(y);
     if (!t) return scope.keep(nullptr);
     int32_t m = y->count;
-    std::vector<Value> parts(static_cast<size_t>(m));
+    ScratchArray<Value> parts;
+    ScratchArray<int32_t> index;
+    if (!parts.allocate(size_t(m)) || !index.allocate(size_t(m), 0)) return scope.keep(nullptr);
     int32_t shape[MAX_RANK + 1], rank = 0;
     for (int32_t i = 0; i < m; ++i) {
         Value c = boxesOf(y)[i];
@@ -226,7 +232,6 @@ Value catalogue(Value y, Value self) {
     Value z = allocArray(T_BOX, total, rank, shape);
     if (!z) return scope.keep(nullptr);
     size_t size = size_t(storedElementSize(t));
-    std::vector<int32_t> index(static_cast<size_t>(m), 0);
     for (int32_t j = 0; j < total; ++j) {
         Value list = allocList(t, m);
         if (!list) return scope.keep(nullptr);

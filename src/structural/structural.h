@@ -1,6 +1,7 @@
 // Structural operations shared across subsystems (shape, joining, selection, boxing).
 #pragma once
 #include <vector>
+#include "arrays/scratch.h"
 #include "arrays/workspace.h"
 
 // An array of the given shape (an integer list) whose atoms are y's repeated cyclically.
@@ -30,4 +31,4 @@ void placeCell(int32_t cellRank, const int32_t* cellShape, Value contents, char*
 // (n, n-1, ..., 1) #. d with the arithmetic of #., for the Lehmer digits of an anagram index: d
 // holds the digits at positions first ... first + d.size() - 1 and every other digit is 0, so n
 // may exceed any list a value can hold.
-[[nodiscard]] Value descendingBaseValue(int64_t n, int64_t first, const std::vector<int32_t>& digits);
+[[nodiscard]] Value descendingBaseValue(int64_t n, int64_t first, const ScratchArray<int32_t>& digits);

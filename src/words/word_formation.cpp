@@ -3,6 +3,7 @@
 #include "words/word_formation.h"
 #include <algorithm>
 #include <vector>
+#include "arrays/scratch.h"
 #include "arrays/constructors.h"
 #include "functions/primitive_entries.h"
 #include "functions/primitives.h"
@@ -68,14 +69,14 @@ Value wordValue(const char* w, int32_t length) {
 }  // namespace
 
 // The word boundaries of a text in host memory: element 0 the signed word count, then the
-// (start, length) pairs. False with "open quote" for an unterminated string.
-bool findWordBoundaries(Value text, std::vector<int32_t>& out) {
+// (start, length) pairs. False with "open quote" for an unterminated string, or "ws full".
+bool findWordBoundaries(Value text, ScratchArray<int32_t>& out) {
     int32_t n = text->count;
-    out.assign(1, 0);
+    out.clear();
+    bool room = out.push(0);  // false once the host refuses more
     int32_t pairs = 0;
     auto emit = [&](int32_t start, int32_t length) {
-        out.push_back(start);
-        out.push_back(length);
+        room = room && out.push(start) && out.push(length);
         ++pairs;
     };
     const uint8_t* chars = bytesOf(text);
@@ -116,12 +117,13 @@ bool findWordBoundaries(Value text, std::vector<int32_t>& out) {
         if (pending) emit(p, e - p);
         if (s != S_BETWEEN) emit(j, n - j);
     }
+    if (!room) return false;
     out[0] = (s == S_NBDOT || s == S_COMMENT) ? -pairs : pairs;
     return true;
 }
 
 Value wordBoundaries(Value text) {
-    std::vector<int32_t> bounds;
+    ScratchArray<int32_t> bounds;
     if (!findWordBoundaries(text, bounds)) return nullptr;
     Value z = allocList(T_INT, int32_t(bounds.size()));
     if (z) std::copy(bounds.begin(), bounds.end(), intsOf(z));
@@ -131,7 +133,7 @@ Value wordBoundaries(Value text) {
 Value formWords(Value text) {
     if (!text) return nullptr;
     TempScope scope;
-    std::vector<int32_t> bounds;
+    ScratchArray<int32_t> bounds;
     if (!findWordBoundaries(text, bounds)) return nullptr;
     int32_t w = bounds[0];
     int32_t k = w < 0 ? -w - 1 : w;
@@ -176,7 +178,7 @@ Value wordsMonad(Value y, Value self) {
         if (!text) return nullptr;
         if (y->count) bytesOf(text)[0] = bytesOf(y)[0];
     }
-    std::vector<int32_t> bounds;
+    ScratchArray<int32_t> bounds;
     if (!findWordBoundaries(text, bounds)) return nullptr;
     int32_t w = bounds[0];
     int32_t k = w < 0 ? -w : w;

@@ -34,9 +34,11 @@ class Kernel(unittest.TestCase):
         cls.manager.shutdown_kernel(now=True)
         cls.data_dir.cleanup()
 
-    def run_cell(self, code, while_waiting=None):
-        """The reply of a cell and the iopub messages it caused, up to its idle status."""
-        msg_id = self.client.execute(code)
+    def run_cell(self, code, while_waiting=None, fails=False):
+        """The reply of a cell and the iopub messages it caused, up to its idle status. A cell
+        that fails is sent without stop_on_error, or the kernel would abort the cells that follow
+        it for a moment, as it does for the rest of a notebook run after a failing cell."""
+        msg_id = self.client.execute(code, stop_on_error=not fails)
         outputs, deadline = [], time.monotonic() + TIMEOUT
         while True:
             if while_waiting:
@@ -72,7 +74,7 @@ class Kernel(unittest.TestCase):
         self.assertTrue(all("text/html" not in d for d in self.results(outputs)))
 
     def test_error_names_the_line_and_stops_the_cell(self):
-        reply, outputs = self.run_cell("b =: 5\n1 2 + 1 2 3\nb =: 6")
+        reply, outputs = self.run_cell("b =: 5\n1 2 + 1 2 3\nb =: 6", fails=True)
         self.assertEqual(reply["status"], "error")
         self.assertEqual(reply["ename"], "length error")
         self.assertIn("line 2", reply["evalue"])
@@ -118,7 +120,7 @@ class Kernel(unittest.TestCase):
                 self.manager.interrupt_kernel()
                 last[0] = now
 
-        reply, outputs = self.run_cell(">:^:_ ] 0", while_waiting=interrupt_now_and_then)
+        reply, outputs = self.run_cell(">:^:_ ] 0", while_waiting=interrupt_now_and_then, fails=True)
         self.assertEqual(reply["status"], "error")
         self.assertEqual(reply["ename"], "break")
         self.assertIn("line 1", reply["evalue"])

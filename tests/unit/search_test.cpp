@@ -91,17 +91,16 @@ TEST_F(SearchHash, BoxedCodesIgnoreNumbersButNotTextOrShape) {
     Value one = scalarInt(1), onePointZero = scalarFloat(1.0), two = scalarFloat(2.5);
     EXPECT_EQ(boxedItemCode(&one, 1), boxedItemCode(&onePointZero, 1));
     EXPECT_EQ(boxedItemCode(&one, 1), boxedItemCode(&two, 1));
-    std::vector<uint8_t> a, b;
+    auto stream = [](Value box) {
+        ScratchArray<uint8_t> s;
+        EXPECT_TRUE(boxedItemStream(&box, 1, s));
+        return std::vector<uint8_t>(s.begin(), s.end());
+    };
     Value ab = chars("ab"), ac = chars("ac"), list = ints({1, 2});
-    boxedItemStream(&ab, 1, a);
-    boxedItemStream(&ac, 1, b);
-    EXPECT_NE(a, b);
-    boxedItemStream(&list, 1, b);
-    EXPECT_NE(a, b);  // same shape, different type word
+    EXPECT_NE(stream(ab), stream(ac));
+    EXPECT_NE(stream(ab), stream(list));  // same shape, different type word
     Value emptyText = chars(""), emptyInts = allocList(T_INT, 0);
-    boxedItemStream(&emptyText, 1, a);
-    boxedItemStream(&emptyInts, 1, b);
-    EXPECT_EQ(a, b);  // empty contents match whatever their type
+    EXPECT_EQ(stream(emptyText), stream(emptyInts));  // empty contents match whatever their type
 }
 
 TEST_F(SearchHash, ChainsHoldEveryIndexInAscendingOrder) {

@@ -10,7 +10,7 @@ import subprocess
 import termios
 import time
 
-DEADLINE_SECONDS = 20
+DEADLINE_SECONDS = 60  # generous: the sanitizer tree on a loaded two-core machine
 
 
 class Failure(Exception):
@@ -80,6 +80,15 @@ class Console:
                              and not self._read_some(0)):
                 raise Failure("%s: waited for %r; the screen ends with %r"
                               % (what, wanted, self.screen[-300:]))
+
+    def wait_for_echo(self, what):
+        """Waits until the terminal echoes typed input again (termios on the master side reads
+        the terminal's own settings), so that a key sent next is echoed."""
+        deadline = time.monotonic() + DEADLINE_SECONDS
+        while not termios.tcgetattr(self.master)[3] & termios.ECHO:
+            if time.monotonic() > deadline:
+                raise Failure("%s: the terminal never echoed again" % what)
+            time.sleep(0.01)
 
     def finish(self, what):
         """Waits for the end of the session; returns its exit status."""

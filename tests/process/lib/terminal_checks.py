@@ -171,6 +171,7 @@ def reads_console(home):
     console = started(home)
     console.send("$ 1!:1 (1 [ 'reading' 1!:2 (2))\r")
     console.expect("reading\r\n", "the reading sentence")
+    console.wait_for_echo("the read of the console")
     console.send("hello\r")
     console.expect("hello\r\n5\r\n" + PROMPT, "the line read is echoed by the terminal")
     result(console, "'after'", "after", "the next line is edited again")

@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Scratch space that the host refuses: with the largest value raised and the address space
+# capped, each sentence below gets its arguments and result as values but not the working space
+# of its verb (sort keys, hash tables, a text being built, a copy of an image, Lehmer digits,
+# weights), and fails with "ws full"; the next line of the session still works. No sentence
+# writes a file. (Not under the address sanitizer, which cannot start under such a cap.)
+set -u
+. "$(dirname "${BASH_SOURCE[0]}")/lib/common.sh"
+if grep -qa __asan_init "$quarn"; then finish "scratch memory (skipped under the sanitizer)"; exit 0; fi
+
+# Each cap (KB) lies midway between what the session and the sentence's values take and what
+# the sentence needs with its scratch space; the session alone takes about 1000000 (its stack).
+while IFS='|' read -r cap sentence; do
+    printf '%s\n' "$sentence" "1 + 1" |
+        (ulimit -v "$cap"; "$quarn" --max-value-bytes=2147483647) > raw.txt 2>&1
+    echo "exit status $?" >> raw.txt
+    tail -c +12 raw.txt > out.txt
+    printf '%b' '   ws full\n   2\n   exit status 0\n' > expected.txt
+    check "$sentence" expected.txt out.txt
+done <<'ROWS'
+2200000|# /: 0.5 * i. 40000000
+2200000|# /:~ 0.5 * i. 40000000
+2000000|(0.5 * i. 30000000) i. 2.5
+2100000|# ~. 0.5 * i. 30000000
+1900000|# ": 0.5 * i. 30000000
+2500000|# 3!:2 (3!:1 i. 100000000)
+1900000|# 5!:3 <'a' [ a =: % 3 + i. 20000000
+1900000|A. i. 60000000
+1900000|#. 60000000 $ 1
+ROWS
+
+finish "scratch memory"
