@@ -81,15 +81,124 @@ template <class V, int R>
         }
 }
 
+// R rows of 2L result columns in registers, from the products for k from kEnd-1 down to kBegin:
+// started by the product of row kEnd-1 when `start`, else added onto the sums already in out.
+// The rows of a are n apart and those of out c apart; row k of b's strip is at
+// b + (k - kBegin) * bStride. Each step of k loads the strip's row once for R rows.
+template <class V, int R, bool start>
+[[gnu::always_inline]] inline void plainStrip(const double* a, int32_t n, const double* b, size_t bStride,
+                                              int32_t kBegin, int32_t kEnd, double* out, int32_t c) {
+    constexpr int L = lanes<V>;
+    V acc[R][2];
+    int32_t k = kEnd - 1;
+    const double* bk = b + size_t(k - kBegin) * bStride;
+    V b0 = loadLanes<V>(bk), b1 = loadLanes<V>(bk + L);
+#pragma GCC unroll 4
+    for (int r = 0; r < R; ++r) {
+        if constexpr (start) {
+            V s = splat<V>(a[size_t(r) * n + k]);
+            acc[r][0] = s * b0;
+            acc[r][1] = s * b1;
+        } else {
+            V s = splat<V>(a[size_t(r) * n + k]);
+            acc[r][0] = s * b0 + loadLanes<V>(out + size_t(r) * c);
+            acc[r][1] = s * b1 + loadLanes<V>(out + size_t(r) * c + L);
+        }
+    }
+    for (--k; k >= kBegin; --k) {
+        bk = b + size_t(k - kBegin) * bStride;
+        b0 = loadLanes<V>(bk);
+        b1 = loadLanes<V>(bk + L);
+#pragma GCC unroll 4
+        for (int r = 0; r < R; ++r) {
+            V s = splat<V>(a[size_t(r) * n + k]);
+            acc[r][0] = s * b0 + acc[r][0];
+            acc[r][1] = s * b1 + acc[r][1];
+        }
+    }
+#pragma GCC unroll 4
+    for (int r = 0; r < R; ++r) {
+        storeLanes(out + size_t(r) * c, acc[r][0]);
+        storeLanes(out + size_t(r) * c + L, acc[r][1]);
+    }
+}
+
+// The columns past the last whole strip, one by one over all of k.
+void plainLastColumns(const Operands& m, int32_t firstColumn, double* out) {
+    const int32_t n = m.inner, c = m.cols;
+    for (int32_t r = 0; r < m.rows; ++r)
+        for (int32_t j = firstColumn; j < c; ++j) {
+            const double* ar = m.a + size_t(r) * n;
+            double acc = ar[n - 1] * m.b[size_t(n - 1) * c + j];
+            for (int32_t k = n - 2; k >= 0; --k) acc = ar[k] * m.b[size_t(k) * c + j] + acc;
+            out[size_t(r) * c + j] = acc;
+        }
+}
+
+// Rows i .. i+R-1 of the result over the strips of one panel.
+template <class V, int R, bool start>
+[[gnu::always_inline]] inline void plainRowStrips(const Operands& m, const double* b, size_t bStride, size_t stripStep,
+                                                  int32_t j0, int32_t width, int32_t kBegin, int32_t kEnd, int32_t i,
+                                                  double* out) {
+    constexpr int32_t S = 2 * lanes<V>;
+    for (int32_t j = 0; j < width; j += S)
+        plainStrip<V, R, start>(m.a + size_t(i) * m.inner, m.inner, b + size_t(j / S) * stripStep, bStride, kBegin,
+                                kEnd, out + size_t(i) * m.cols + j0 + j, m.cols);
+}
+
+// Strips of b's columns j0 .. j0+width-1 (a whole number of strips), rows kBegin .. kEnd-1,
+// for every row of the result, four rows at a time.
 template <class V>
-[[gnu::always_inline]] inline void plainProduct(const Operands& m, double* out) {
+[[gnu::always_inline]] inline void plainPanel(const Operands& m, const double* b, size_t bStride, size_t stripStep,
+                                              int32_t j0, int32_t width, int32_t kBegin, int32_t kEnd, double* out) {
     int32_t i = 0;
-    for (; i + 4 <= m.rows; i += 4) plainRows<V, 4>(m, i, out + size_t(i) * m.cols);
-    for (; i < m.rows; ++i) plainRows<V, 1>(m, i, out + size_t(i) * m.cols);
+    if (kEnd == m.inner) {
+        for (; i + 4 <= m.rows; i += 4) plainRowStrips<V, 4, true>(m, b, bStride, stripStep, j0, width, kBegin, kEnd, i, out);
+        for (; i < m.rows; ++i) plainRowStrips<V, 1, true>(m, b, bStride, stripStep, j0, width, kBegin, kEnd, i, out);
+    } else {
+        for (; i + 4 <= m.rows; i += 4) plainRowStrips<V, 4, false>(m, b, bStride, stripStep, j0, width, kBegin, kEnd, i, out);
+        for (; i < m.rows; ++i) plainRowStrips<V, 1, false>(m, b, bStride, stripStep, j0, width, kBegin, kEnd, i, out);
+    }
+}
+
+// The block of b that one panel holds: kPanelRows rows of kPanelColumns columns (256 KB), so
+// that it stays in the second-level cache while every row of a passes over it.
+constexpr int32_t kPanelRows = 256, kPanelColumns = 128;
+
+// The product by plain products. A b that fits one panel is read in place, a row block at a
+// time over all columns; a larger one is
+// copied panel by panel, strip after strip, and the panels of one set of columns are taken
+// from the last rows of b to the first, each adding onto the sums of the one before: every
+// result atom is still summed from k = n-1 down to 0 in order. False after "ws full".
+template <class V>
+[[gnu::always_inline]] inline bool plainProduct(const Operands& m, double* out) {
+    constexpr int32_t S = 2 * lanes<V>;
+    const int32_t n = m.inner, c = m.cols, stripColumns = c - c % S;
+    if (size_t(n) * c <= size_t(kPanelRows) * kPanelColumns) {
+        int32_t i = 0;
+        for (; i + 4 <= m.rows; i += 4) plainRows<V, 4>(m, i, out + size_t(i) * m.cols);
+        for (; i < m.rows; ++i) plainRows<V, 1>(m, i, out + size_t(i) * m.cols);
+        return true;
+    }
+    ScratchArray<double> panel;
+    if (!panel.allocate(size_t(kPanelRows) * kPanelColumns)) return false;
+    for (int32_t j0 = 0; j0 < stripColumns; j0 += kPanelColumns) {
+        int32_t width = std::min(kPanelColumns, stripColumns - j0);
+        for (int32_t kEnd = n; kEnd > 0; kEnd -= kPanelRows) {
+            int32_t kBegin = std::max(0, kEnd - kPanelRows), depth = kEnd - kBegin;
+            for (int32_t j = 0; j < width; j += S)
+                for (int32_t k = kBegin; k < kEnd; ++k)
+                    std::memcpy(panel.data() + size_t(j / S) * depth * S + size_t(k - kBegin) * S,
+                                m.b + size_t(k) * c + j0 + j, sizeof(double) * S);
+            plainPanel<V>(m, panel.data(), S, size_t(depth) * S, j0, width, kBegin, kEnd, out);
+        }
+    }
+    plainLastColumns(m, stripColumns, out);
+    return true;
 }
 
 // The same kernel on four-lane registers, for processors that have them.
-[[gnu::target("avx2")]] void plainProductWide(const Operands& m, double* out) { plainProduct<Quad>(m, out); }
+[[gnu::target("avx2")]] bool plainProductWide(const Operands& m, double* out) { return plainProduct<Quad>(m, out); }
 
 bool anyZero(const double* v, size_t n) {
     size_t i = 0;
@@ -105,14 +214,14 @@ bool anyZero(const double* v, size_t n) {
 // The whole product into out (rows x cols), by the definition's values: plain products give
 // the same sums up to the sign of zero (a zero factor makes +0 or -0 where the rule makes +0,
 // and sums that are equal as numbers round alike unless they are zero), so every zero is
-// summed again by the definition.
-void finiteProduct(const Operands& m, double* out) {
-    if (haveWideLanes()) plainProductWide(m, out);
-    else plainProduct<Pair>(m, out);
-    if (!anyZero(out, size_t(m.rows) * m.cols)) return;
+// summed again by the definition. False after "ws full".
+[[nodiscard]] bool finiteProduct(const Operands& m, double* out) {
+    if (!(haveWideLanes() ? plainProductWide(m, out) : plainProduct<Pair>(m, out))) return false;
+    if (!anyZero(out, size_t(m.rows) * m.cols)) return true;
     for (int32_t r = 0; r < m.rows; ++r)
         for (int32_t j = 0; j < m.cols; ++j)
             if (out[size_t(r) * m.cols + j] == 0) out[size_t(r) * m.cols + j] = definedAtom(m, r, j);
+    return true;
 }
 
 void definedProduct(const Operands& m, double* out) {
@@ -188,13 +297,13 @@ Value fastMatrixProduct(Value x, Value y) {
     if (floating) {
         Value z = allocArray(T_FLOAT, rows * cols, rank, shape);
         if (!z) return nullptr;
-        if (finite) finiteProduct(m, floatsOf(z));
-        else definedProduct(m, floatsOf(z));
+        if (!finite) definedProduct(m, floatsOf(z));
+        else if (!finiteProduct(m, floatsOf(z))) return nullptr;
         return z;
     }
     ScratchArray<double> out;
     if (!out.allocate(size_t(products))) return nullptr;
-    finiteProduct(m, out.data());
+    if (!finiteProduct(m, out.data())) return nullptr;
     bool integral = integralResult(m, out);
     Value z = allocArray(integral ? T_INT : T_FLOAT, rows * cols, rank, shape);
     if (!z) return nullptr;

@@ -111,52 +111,71 @@ struct IntegerKeys {
 }
 
 // Stable least-significant-digit radix sort of n records, record(i) giving record i, whose key
-// is held in bits keyShift and up and has `bits` significant bits: equal digits keep their
-// order, so records with equal keys stay in the order they came. Every digit's counts are
-// taken in one pass; the first pass reads the records from record(i) and the last hands each
-// to place(position, record), so no pass copies the records in or out.
-template <int passes, class Record, class Source, class Place>
-[[nodiscard]] bool radixPasses(int32_t n, int keyShift, int width, Source record, Place place) {
+// is held in bits keyShift and up and has `bits` significant bits (at most 32), in as few digits
+// of at most 11 bits as those need: equal digits keep their order, so records with equal keys
+// stay in the order they came. Every digit's counts are taken in one pass, and a digit that is
+// the same in every record moves nothing and is skipped. The first pass reads the records from
+// record(i), the others go back and forth between two lists of n records, and the last hands each
+// to place(position, record), so no pass copies the records in or out. One of the two lists may be
+// lent by the caller (the result that place fills, when it has room for the records), the other
+// is scratch space. False after "ws full".
+template <class Record, class Source, class Place>
+[[nodiscard]] bool radixPasses(int32_t n, int keyShift, int bits, Source record, Place place, Record* lent = nullptr) {
+    constexpr int kMaxDigits = 3, kMaxWidth = 11;
+    int digits = std::max(1, (bits + kMaxWidth - 1) / kMaxWidth), width = (bits + digits - 1) / digits;
     size_t buckets = size_t(1) << width, mask = buckets - 1;
-    std::vector<uint32_t> counts(passes * buckets, 0);
-    auto digit = [&](Record r, int p) { return size_t(r >> (keyShift + p * width)) & mask; };
+    uint32_t counts[kMaxDigits][size_t(1) << kMaxWidth] = {};
+    auto digit = [&](Record r, int d) { return size_t(r >> (keyShift + d * width)) & mask; };
     for (int32_t i = 0; i < n; ++i) {
         Record r = record(i);
-        for (int p = 0; p < passes; ++p) ++counts[p * buckets + digit(r, p)];
+        for (int d = 0; d < digits; ++d) ++counts[d][digit(r, d)];
     }
-    for (int p = 0; p < passes; ++p) {
-        uint32_t* start = counts.data() + p * buckets;
+    int moving[kMaxDigits], passes = 0;
+    for (int d = 0; d < digits; ++d) {
+        if (counts[d][digit(record(0), d)] == uint32_t(n)) continue;
+        moving[passes++] = d;
         uint32_t sum = 0;
-        for (size_t d = 0; d < buckets; ++d) sum += std::exchange(start[d], sum);
+        for (size_t b = 0; b < buckets; ++b) sum += std::exchange(counts[d][b], sum);
     }
-    uint32_t* start = counts.data();
-    if constexpr (passes == 1) {
+    if (passes == 0) {
+        for (int32_t i = 0; i < n; ++i) place(uint32_t(i), record(i));
+        return true;
+    }
+    // The pass before the last writes to scratch, since the last one writes where place does.
+    ScratchArray<Record> last, other;
+    if (passes > 1 && !last.allocate(size_t(n))) return false;
+    if (passes > 2 && !lent && !other.allocate(size_t(n))) return false;
+    Record* source = passes == 3 ? (lent ? lent : other.data()) : last.data();
+    Record* target = last.data();
+    uint32_t* start = counts[moving[0]];
+    if (passes == 1) {
         for (int32_t i = 0; i < n; ++i) {
             Record r = record(i);
-            place(start[digit(r, 0)]++, r);
+            place(start[digit(r, moving[0])]++, r);
         }
-    } else {
-        // Scratch of the item count, left unfilled: every pass writes all of it before reading.
-        ScratchArray<Record> from, to;
-        if (!from.allocate(size_t(n)) || !to.allocate(size_t(n))) return false;
-        for (int32_t i = 0; i < n; ++i) {
-            Record r = record(i);
-            from[start[digit(r, 0)]++] = r;
-        }
-        for (int p = 1; p + 1 < passes; ++p) {
-            start = counts.data() + p * buckets;
-            for (int32_t i = 0; i < n; ++i) to[start[digit(from[i], p)]++] = from[i];
-            from.swap(to);
-        }
-        start = counts.data() + (passes - 1) * buckets;
-        for (int32_t i = 0; i < n; ++i) place(start[digit(from[i], passes - 1)]++, from[i]);
+        return true;
     }
+    for (int32_t i = 0; i < n; ++i) {
+        Record r = record(i);
+        source[start[digit(r, moving[0])]++] = r;
+    }
+    for (int p = 1; p + 1 < passes; ++p, std::swap(source, target)) {
+        start = counts[moving[p]];
+        for (int32_t i = 0; i < n; ++i) target[start[digit(source[i], moving[p])]++] = source[i];
+    }
+    start = counts[moving[passes - 1]];
+    for (int32_t i = 0; i < n; ++i) place(start[digit(source[i], moving[passes - 1])]++, source[i]);
     return true;
 }
 
 // The leading digit is this many bits narrower than the item count, for buckets of about
 // 2^(shortfall - 1) records.
 constexpr int kBucketDigitShortfall = 1;
+
+// The longest integer list sorted by itself through buckets of its leading digit; longer lists
+// are radix sorted, which is faster once the buckets no longer fit the caches.
+constexpr int32_t kBucketSortItems = 24000;
+
 
 // The records in place ascending; for the few of one bucket.
 template <class Record>
@@ -201,18 +220,13 @@ Bucketed bucketRecords(int32_t n, int keyShift, int bits, Source record, Place p
     return Bucketed::Sorted;
 }
 
-// Keys of up to 32 bits take one to three digits of at most 11 bits, unless one leading digit
-// spreads them thinly enough for the buckets to be sorted one by one.
+// Keys of up to 32 bits are radix sorted, unless one leading digit spreads them thinly enough
+// for the buckets to be sorted one by one. False after "ws full".
 template <class Record, class Source, class Place>
 [[nodiscard]] bool radixRecords(int32_t n, int keyShift, int bits, Source record, Place place) {
     Bucketed b = bucketRecords<Record>(n, keyShift, bits, record, place);
     if (b != Bucketed::Unsorted) return b == Bucketed::Sorted;
-    int passes = std::max(1, (bits + 10) / 11), width = (bits + passes - 1) / passes;
-    switch (passes) {
-    case 1: return radixPasses<1, Record>(n, keyShift, width, record, place);
-    case 2: return radixPasses<2, Record>(n, keyShift, width, record, place);
-    default: return radixPasses<3, Record>(n, keyShift, width, record, place);
-    }
+    return radixPasses<Record>(n, keyShift, bits, record, place);
 }
 
 [[nodiscard]] bool integerGrade(const int32_t* values, int32_t n, bool down, int32_t* out) {
@@ -229,7 +243,7 @@ template <class Record, class Source, class Place>
 }
 
 // An integer list sorted by itself: equal values are indistinguishable, so the keys alone are
-// sorted and turned back into values.
+// radix sorted and turned back into values (a short range is counted). False after "ws full".
 [[nodiscard]] bool integerSort(const int32_t* values, int32_t n, bool down, int32_t* out) {
     IntegerKeys keys(values, n, down);
     if (keys.counted()) {
@@ -239,9 +253,15 @@ template <class Record, class Source, class Place>
             std::fill(out + start[k], out + start[size_t(k) + 1], keys.value(k));
         return true;
     }
-    return radixRecords<uint32_t>(
-        n, 0, std::bit_width(keys.range), [&](int32_t i) { return keys.key(i); },
-        [&](uint32_t at, uint32_t k) { out[at] = keys.value(k); });
+    int bits = std::bit_width(keys.range);
+    auto record = [&](int32_t i) { return keys.key(i); };
+    auto place = [&](uint32_t at, uint32_t k) { out[at] = keys.value(k); };
+    // A list short enough for its buckets to stay in the caches is faster by leading digit.
+    if (n < kBucketSortItems) {
+        Bucketed b = bucketRecords<uint32_t>(n, 0, bits, record, place);
+        if (b != Bucketed::Unsorted) return b == Bucketed::Sorted;
+    }
+    return radixPasses<uint32_t>(n, 0, bits, record, place, reinterpret_cast<uint32_t*>(out));
 }
 
 // Items of several atoms: indices sorted by comparing the items' atoms in order.

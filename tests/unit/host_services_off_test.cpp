@@ -1,36 +1,15 @@
 // With the host services off, every service that reaches outside the session fails with
 // "interface error" and leaves no trace outside; the session's own services work as before.
-#include <gtest/gtest.h>
-#include <climits>
-#include <cstdlib>
-#include <string>
-#include <sys/stat.h>
-#include <unistd.h>
-#include "core/errors.h"
-#include "session/session.h"
-#include "core/state.h"
-#include "workspace_environment.h"
+#include "host_fixture.h"
 
 namespace {
 
-bool exists(const char* path) {
-    struct stat info;
-    return stat(path, &info) == 0;
-}
-
-class HostServicesOff : public ::testing::Test {
+// A private working folder, as for every host test, holding a file and a workspace file made
+// while the services were still on.
+class HostServicesOff : public HostTest {
 protected:
     void SetUp() override {
-        ensureWorkspace();
-        session.startupScriptPending = false;
-        char cwd[PATH_MAX];
-        ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
-        oldDir_ = cwd;
-        char pattern[] = "/tmp/quarn_host_offXXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-        ASSERT_EQ(chdir(dir_.c_str()), 0);
-        // A file and a workspace file made while the services are on, for the readers below.
+        HostTest::SetUp();
         ASSERT_NE(executeLine("'abc' 1!:2 <'present'"), nullptr);
         ASSERT_NE(executeLine("2!:2 <'present.ws'"), nullptr);
         session.hostServicesOff = true;
@@ -39,11 +18,8 @@ protected:
         session.hostServicesOff = false;
         (void)executeLine("4!:55 <'write'");
         (void)executeLine("");
-        ASSERT_EQ(chdir(oldDir_.c_str()), 0);
-        std::string command = "rm -rf '" + dir_ + "'";
-        ASSERT_EQ(std::system(command.c_str()), 0);
+        HostTest::TearDown();
     }
-    std::string oldDir_, dir_;
 };
 
 TEST_F(HostServicesOff, EveryServiceThatReachesOutsideIsAnInterfaceError) {
