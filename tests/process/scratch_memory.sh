@@ -2,8 +2,10 @@
 # Scratch space that the host refuses: with the largest value raised and the address space
 # capped, each sentence below gets its arguments and result as values but not the working space
 # of its verb (sort keys, hash tables, a text being built, a copy of an image, Lehmer digits,
-# weights), and fails with "ws full"; the next line of the session still works. No sentence
-# writes a file. (Not under the address sanitizer, which cannot start under such a cap.)
+# weights, the nodes of a display's picture), and fails with "ws full"; the next line of the
+# session still works. No sentence writes a file, and what a session prints is cut short, so
+# that one that wrongly succeeds leaves no big file. (Not under the address sanitizer, which
+# cannot start under such a cap.)
 set -u
 . "$(dirname "${BASH_SOURCE[0]}")/lib/common.sh"
 if grep -qa __asan_init "$quarn"; then finish "scratch memory (skipped under the sanitizer)"; exit 0; fi
@@ -12,8 +14,8 @@ if grep -qa __asan_init "$quarn"; then finish "scratch memory (skipped under the
 # the sentence needs with its scratch space; the session alone takes about 1000000 (its stack).
 while IFS='|' read -r cap sentence; do
     printf '%s\n' "$sentence" "1 + 1" |
-        (ulimit -v "$cap"; "$quarn" --max-value-bytes=2147483647) > raw.txt 2>&1
-    echo "exit status $?" >> raw.txt
+        (ulimit -v "$cap"; "$quarn" --max-value-bytes=2147483647) 2>&1 | head -c 65536 > raw.txt
+    echo "exit status ${PIPESTATUS[1]}" >> raw.txt
     tail -c +12 raw.txt > out.txt
     printf '%b' '   ws full\n   2\n   exit status 0\n' > expected.txt
     check "$sentence" expected.txt out.txt
@@ -27,6 +29,7 @@ done <<'ROWS'
 1900000|# 5!:3 <'a' [ a =: % 3 + i. 20000000
 1900000|A. i. 60000000
 1900000|#. 60000000 $ 1
+2100000|<"0 i. 5000000
 ROWS
 
 finish "scratch memory"
