@@ -156,9 +156,25 @@ inline bool anyPairKernel(const A* x, const B* y, const Agreement& g, Pred& pred
 // The dyad of an element operation: arguments of storage at most S, computed in C, results
 // of storage R. Null after "length error", an allocation failure or an error the operation
 // signalled. flag receives the operation's flag.
+// One atom each: the result takes the shape of the argument of greater rank (the right one on a
+// tie, as agreement chooses), every shape entry being 1; computed without agreement or loops.
+template <class S, class C, class R, class Op>
+[[nodiscard]] inline Value atomPairFlagged(Value x, Value y, Op& op, bool& flag) {
+    Value longArg = x->rank > y->rank ? x : y;
+    Value z = allocArray(typeCodeOf<R>, 1, longArg->rank, shapeData(longArg));
+    if (!z) return nullptr;
+    Flag f = 0;
+    withData<S>(x, [&](auto xp) {
+        withData<S>(y, [&](auto yp) { dataAs<R>(z)[0] = callElement(op, f, widen<C>(xp[0]), widen<C>(yp[0])); });
+    });
+    flag = f != 0;
+    return errorPending() ? nullptr : z;
+}
+
 template <class S, class C, class R, class Op>
 [[nodiscard]] inline Value runDyadFlagged(Value x, Value y, Op op, bool& flag) {
     flag = false;
+    if (x->count == 1 && y->count == 1) return atomPairFlagged<S, C, R>(x, y, op, flag);
     Agreement g;
     if (!agree(x, y, g)) return nullptr;
     Value z = allocArray(typeCodeOf<R>, g.longArg->count, g.longArg->rank, shapeData(g.longArg));
@@ -199,7 +215,14 @@ template <class S, class C, class R, class Op>
     Value z = allocArray(typeCodeOf<R>, y->count, y->rank, shapeData(y));
     if (!z) return nullptr;
     R* out = dataAs<R>(z);
-    withData<S>(y, [&](auto yp) { flag = monadKernel<C>(out, yp, size_t(y->count), op); });
+    if (y->count == 1) {
+        // One atom: no loop set-up.
+        Flag f = 0;
+        withData<S>(y, [&](auto yp) { out[0] = callElement(op, f, widen<C>(yp[0])); });
+        flag = f != 0;
+    } else {
+        withData<S>(y, [&](auto yp) { flag = monadKernel<C>(out, yp, size_t(y->count), op); });
+    }
     return errorPending() ? nullptr : z;
 }
 
