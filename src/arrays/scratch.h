@@ -17,6 +17,12 @@ public:
     ScratchArray() = default;
     ScratchArray(const ScratchArray&) = delete;
     ScratchArray& operator=(const ScratchArray&) = delete;
+    // Moved by exchange: what this one held is freed with the other.
+    ScratchArray(ScratchArray&& other) noexcept { swap(other); }
+    ScratchArray& operator=(ScratchArray&& other) noexcept {
+        swap(other);
+        return *this;
+    }
     ~ScratchArray() { hostFree(data_, capacity_ * sizeof(T)); }
 
     // Room for n elements, their contents undefined; false after "ws full".

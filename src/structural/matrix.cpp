@@ -6,6 +6,7 @@
 #include <type_traits>
 #include <vector>
 #include "arrays/constructors.h"
+#include "arrays/scratch.h"
 #include "arrays/convert.h"
 #include "functions/primitive_entries.h"
 #include "functions/rank.h"
@@ -43,11 +44,16 @@ T unitOf() {
     else return 1.0;
 }
 
+// A matrix in scratch space from the host-memory budget: when the host refuses it, "ws full" is
+// signalled and the matrix is left 0 by 0, so every routine below stops at its next check of the
+// pending error instead of writing into it.
 template <typename T>
 struct Matrix {
     int32_t rows = 0, cols = 0;
-    std::vector<T> data;
-    Matrix(int32_t r, int32_t c) : rows(r), cols(c), data(size_t(r) * size_t(c), T{}) {}
+    ScratchArray<T> data;
+    Matrix(int32_t r, int32_t c) {
+        if (data.allocate(size_t(r) * size_t(c), T{})) rows = r, cols = c;
+    }
     T& at(int32_t i, int32_t j) { return data[size_t(i) * size_t(cols) + size_t(j)]; }
     const T& at(int32_t i, int32_t j) const { return data[size_t(i) * size_t(cols) + size_t(j)]; }
 };
@@ -55,6 +61,7 @@ struct Matrix {
 template <typename T>
 Matrix<T> product(const Matrix<T>& a, const Matrix<T>& b) {
     Matrix<T> z(a.rows, b.cols);
+    if (errorPending()) return z;
     for (int32_t i = 0; i < a.rows; ++i)
         for (int32_t j = 0; j < b.cols; ++j) {
             T acc{};
@@ -70,6 +77,7 @@ Matrix<T> product(const Matrix<T>& a, const Matrix<T>& b) {
 template <typename T>
 Matrix<T> conjugateTranspose(const Matrix<T>& a) {
     Matrix<T> z(a.cols, a.rows);
+    if (errorPending()) return z;
     for (int32_t i = 0; i < a.rows && a.cols > 0; ++i)
         for (int32_t j = 0; j < a.cols; ++j) z.at(j, i) = conjugateOf(a.at(i, j));
     return z;
@@ -78,6 +86,7 @@ Matrix<T> conjugateTranspose(const Matrix<T>& a) {
 template <typename T>
 Matrix<T> columns(const Matrix<T>& a, int32_t from, int32_t count) {
     Matrix<T> z(a.rows, count);
+    if (errorPending()) return z;
     for (int32_t i = 0; i < a.rows; ++i)
         for (int32_t j = 0; j < count; ++j) z.at(i, j) = a.at(i, from + j);
     return z;
@@ -108,8 +117,9 @@ bool decompose(const Matrix<T>& y, QR<T>& out) {
         }
         T norm = squareRootOf(total);
         out.q = Matrix<T>(y.rows, 1);
-        for (int32_t k = 0; k < y.rows; ++k) out.q.at(k, 0) = quotient(y.at(k, 0), norm);
         out.r = Matrix<T>(1, 1);
+        if (errorPending()) return false;
+        for (int32_t k = 0; k < y.rows; ++k) out.q.at(k, 0) = quotient(y.at(k, 0), norm);
         out.r.at(0, 0) = norm;
         return true;
     }
@@ -119,13 +129,15 @@ bool decompose(const Matrix<T>& y, QR<T>& out) {
     Matrix<T> rightBlock = columns(y, split, y.cols - split);
     Matrix<T> t = product(conjugateTranspose(left.q), rightBlock);
     Matrix<T> projected = product(left.q, t);
+    if (errorPending()) return false;
     for (size_t i = 0; i < rightBlock.data.size(); ++i) rightBlock.data[i] = difference(rightBlock.data[i], projected.data[i]);
     if (!decompose(rightBlock, right)) return false;
     out.q = Matrix<T>(y.rows, y.cols);
+    out.r = Matrix<T>(y.cols, y.cols);
+    if (errorPending()) return false;
     for (int32_t i = 0; i < y.rows; ++i)
         for (int32_t j = 0; j < y.cols; ++j)
             out.q.at(i, j) = j < split ? left.q.at(i, j) : right.q.at(i, j - split);
-    out.r = Matrix<T>(y.cols, y.cols);
     for (int32_t i = 0; i < split; ++i)
         for (int32_t j = 0; j < y.cols; ++j) out.r.at(i, j) = j < split ? left.r.at(i, j) : t.at(i, j - split);
     for (int32_t i = split; i < y.cols; ++i)
@@ -146,11 +158,13 @@ bool invertTriangular(const Matrix<T>& r, Matrix<T>& out) {
     }
     if (n == 1) {
         out = Matrix<T>(1, 1);
+        if (errorPending()) return false;
         out.at(0, 0) = quotient(unitOf<T>(), r.at(0, 0));
         return true;
     }
     int32_t split = (n + 1) / 2;
     Matrix<T> a(split, split), b(split, n - split), c(n - split, n - split);
+    if (errorPending()) return false;
     for (int32_t i = 0; i < n; ++i)
         for (int32_t j = 0; j < n; ++j) {
             if (i < split && j < split) a.at(i, j) = r.at(i, j);
@@ -161,6 +175,7 @@ bool invertTriangular(const Matrix<T>& r, Matrix<T>& out) {
     if (!invertTriangular(a, ai) || !invertTriangular(c, ci)) return false;
     Matrix<T> corner = product(ai, product(b, ci));
     out = Matrix<T>(n, n);
+    if (errorPending()) return false;
     for (int32_t i = 0; i < n; ++i)
         for (int32_t j = 0; j < n; ++j) {
             if (i < split && j < split) out.at(i, j) = ai.at(i, j);
@@ -242,6 +257,7 @@ Value innerProduct(Value x, Value y, uint32_t type) {
     int32_t a = k == 0 ? productOf(x->rank - 1, shapeData(x)) : x->count / k;
     int32_t b = k == 0 ? productOf(y->rank - 1, shapeData(y) + 1) : y->count / k;
     Matrix<T> left(a, k), right(k, b);
+    if (errorPending()) return nullptr;
     std::copy(dataAs<T>(x), dataAs<T>(x) + x->count, left.data.begin());
     std::copy(dataAs<T>(y), dataAs<T>(y) + y->count, right.data.begin());
     Matrix<T> z = product(left, right);

@@ -2,10 +2,10 @@
 # Scratch space that the host refuses: with the largest value raised and the address space
 # capped, each sentence below gets its arguments and result as values but not the working space
 # of its verb (sort keys, hash tables, a text being built, a copy of an image, Lehmer digits,
-# weights, the nodes of a display's picture), and fails with "ws full"; the next line of the
-# session still works. No sentence writes a file, and what a session prints is cut short, so
-# that one that wrongly succeeds leaves no big file. (Not under the address sanitizer, which
-# cannot start under such a cap.)
+# weights, the nodes of a display's picture, the matrices of %.), and fails with "ws full"; the
+# next line of the session still works. No sentence writes a file, and what a session prints is
+# cut short, so that one that wrongly succeeds leaves no big file. (Not under the address
+# sanitizer, which cannot start under such a cap.)
 set -u
 . "$(dirname "${BASH_SOURCE[0]}")/lib/common.sh"
 if grep -qa __asan_init "$quarn"; then finish "scratch memory (skipped under the sanitizer)"; exit 0; fi
@@ -30,6 +30,7 @@ done <<'ROWS'
 1900000|A. i. 60000000
 1900000|#. 60000000 $ 1
 2100000|<"0 i. 5000000
+1330000|$ %. 3000 3000 $ 0.5 + i. 7
 ROWS
 
 finish "scratch memory"
