@@ -21,17 +21,22 @@ bool terminalMode = false;
 bool haveSavedSettings = false;
 termios savedSettings{};
 
-// While a sentence runs: signals on, no echo and no line collection, when the line reader
-// shows typed-ahead input itself; otherwise the terminal's own settings.
-void applyRunningSettings() {
+// No echo and no line collection, when the line reader shows typed-ahead input itself (otherwise
+// the terminal's own settings); the interrupt key a signal while a sentence runs, and a plain
+// character while a line is awaited, so that one pressed as the prompt appears, before the
+// line editor has taken the terminal, still reaches the editor and discards the line.
+void applyLineSettings(bool interruptSignals) {
     if (!haveSavedSettings || !lineEditorShowsTypedAhead()) return;
-    termios running = savedSettings;
-    running.c_lflag &= tcflag_t(~(ECHO | ICANON));
-    running.c_lflag |= ISIG;
-    running.c_cc[VMIN] = 1;
-    running.c_cc[VTIME] = 0;
-    tcsetattr(STDIN_FILENO, TCSADRAIN, &running);
+    termios settings = savedSettings;
+    settings.c_lflag &= tcflag_t(~(ECHO | ICANON));
+    if (interruptSignals) settings.c_lflag |= ISIG;
+    else settings.c_lflag &= tcflag_t(~ISIG);
+    settings.c_cc[VMIN] = 1;
+    settings.c_cc[VTIME] = 0;
+    tcsetattr(STDIN_FILENO, TCSADRAIN, &settings);
 }
+
+void applyRunningSettings() { applyLineSettings(true); }
 
 void restoreSavedSettings() {
     if (haveSavedSettings) tcsetattr(STDIN_FILENO, TCSADRAIN, &savedSettings);
@@ -74,6 +79,7 @@ bool startTerminalMode() {
 
 TerminalRead readTerminalLine(std::string& line) {
     flushOutput();
+    applyLineSettings(false);
     TerminalRead outcome = readEditedLine("   ", line);
     applyRunningSettings();
     return outcome;
