@@ -37,50 +37,6 @@ double definedAtom(const Operands& m, int32_t i, int32_t j) {
 using Pair = double __attribute__((vector_size(16)));
 using Quad = double __attribute__((vector_size(32)));
 
-// Rows i .. i+R-1 of the result with plain products, 2L columns at a time in registers (each
-// step of k loads them from b once for R rows), the last columns one by one.
-template <class V, int R>
-[[gnu::always_inline]] inline void plainRows(const Operands& m, int32_t i, double* out) {
-    constexpr int L = lanes<V>;
-    const int32_t n = m.inner, c = m.cols;
-    const double* a = m.a + size_t(i) * n;
-    int32_t j = 0;
-    for (; j + 2 * L <= c; j += 2 * L) {
-        V acc[R][2];
-        const double* bk = m.b + size_t(n - 1) * c + j;
-        V b0 = loadLanes<V>(bk), b1 = loadLanes<V>(bk + L);
-#pragma GCC unroll 4
-        for (int r = 0; r < R; ++r) {
-            V s = splat<V>(a[size_t(r) * n + n - 1]);
-            acc[r][0] = s * b0;
-            acc[r][1] = s * b1;
-        }
-        for (int32_t k = n - 2; k >= 0; --k) {
-            bk = m.b + size_t(k) * c + j;
-            b0 = loadLanes<V>(bk);
-            b1 = loadLanes<V>(bk + L);
-#pragma GCC unroll 4
-            for (int r = 0; r < R; ++r) {
-                V s = splat<V>(a[size_t(r) * n + k]);
-                acc[r][0] = s * b0 + acc[r][0];
-                acc[r][1] = s * b1 + acc[r][1];
-            }
-        }
-#pragma GCC unroll 4
-        for (int r = 0; r < R; ++r) {
-            storeLanes(out + size_t(r) * c + j, acc[r][0]);
-            storeLanes(out + size_t(r) * c + j + L, acc[r][1]);
-        }
-    }
-    for (; j < c; ++j)
-        for (int r = 0; r < R; ++r) {
-            const double* ar = a + size_t(r) * n;
-            double acc = ar[n - 1] * m.b[size_t(n - 1) * c + j];
-            for (int32_t k = n - 2; k >= 0; --k) acc = ar[k] * m.b[size_t(k) * c + j] + acc;
-            out[size_t(r) * c + j] = acc;
-        }
-}
-
 // R rows of 2L result columns in registers, from the products for k from kEnd-1 down to kBegin:
 // started by the product of row kEnd-1 when `start`, else added onto the sums already in out.
 // The rows of a are n apart and those of out c apart; row k of b's strip is at
@@ -121,6 +77,24 @@ template <class V, int R, bool start>
         storeLanes(out + size_t(r) * c, acc[r][0]);
         storeLanes(out + size_t(r) * c + L, acc[r][1]);
     }
+}
+
+// Rows i .. i+R-1 of the result with plain products, 2L columns at a time in registers (each
+// step of k loads them from b once for R rows), the last columns one by one.
+template <class V, int R>
+[[gnu::always_inline]] inline void plainRows(const Operands& m, int32_t i, double* out) {
+    constexpr int L = lanes<V>;
+    const int32_t n = m.inner, c = m.cols;
+    const double* a = m.a + size_t(i) * n;
+    int32_t j = 0;
+    for (; j + 2 * L <= c; j += 2 * L) plainStrip<V, R, true>(a, n, m.b + j, size_t(c), 0, n, out + j, c);
+    for (; j < c; ++j)
+        for (int r = 0; r < R; ++r) {
+            const double* ar = a + size_t(r) * n;
+            double acc = ar[n - 1] * m.b[size_t(n - 1) * c + j];
+            for (int32_t k = n - 2; k >= 0; --k) acc = ar[k] * m.b[size_t(k) * c + j] + acc;
+            out[size_t(r) * c + j] = acc;
+        }
 }
 
 // The columns past the last whole strip, one by one over all of k.
