@@ -66,5 +66,10 @@ struct Constants {
     Value two = nullptr;
     Value mark = nullptr;
     Value pi = nullptr;
+    // The names x. y. $. that every explicit call binds, shared by all calls. Each call counts
+    // the name block it would have made (see localName).
+    Value nameX = nullptr;
+    Value nameY = nullptr;
+    Value nameDollarDot = nullptr;
 };
 extern Constants constants;

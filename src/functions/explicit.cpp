@@ -156,6 +156,13 @@ Value withoutFirst(Value c) {
     return z;
 }
 
+// One of the shared names x. y. $. , counted as the fresh name block that the call would make
+// and keep on its temporaries until it ends (the table holding it lets go before that).
+Value localName(Value shared) {
+    countTemporary(arrayBytes(shared->type, shared->count, shared->rank));
+    return errorPending() ? nullptr : shared;
+}
+
 // Binds every label to the lines from its own to the last, then x. and y. .
 bool bindLocals(Value x, Value y, Value labels, int32_t n, Value table) {
     int32_t rows = labels->count / 2;
@@ -163,8 +170,8 @@ bool bindLocals(Value x, Value y, Value labels, int32_t n, Value table) {
         int32_t line = intsOf(boxesOf(labels)[2 * r + 1])[0];
         if (!assignName(boxesOf(labels)[2 * r], intProgression(n - line, line, 1), table)) return false;
     }
-    if (x && !assignName(nameFromId(ID_X), x, table)) return false;
-    if (y && !assignName(nameFromId(ID_Y), y, table)) return false;
+    if (x && !assignName(localName(constants.nameX), x, table)) return false;
+    if (y && !assignName(localName(constants.nameY), y, table)) return false;
     return true;
 }
 
@@ -173,7 +180,7 @@ bool bindLocals(Value x, Value y, Value labels, int32_t n, Value table) {
 // temporaries, since a converted $. lives only on the temporaries stack.
 Value runLines(Value queues, Value table) {
     int32_t n = queues->count;
-    Value dollar = nameFromId(ID_DOLLAR_DOT);
+    Value dollar = localName(constants.nameDollarDot);
     Value control = dollar ? retain(intProgression(n, 0, 1)) : nullptr;
     if (!control) return nullptr;
     int32_t loopMark = tempMark();

@@ -4,6 +4,8 @@
 #include <ctime>
 #include <sys/time.h>
 #include "arrays/constructors.h"
+#include "arrays/workspace.h"
+#include "words/spelling.h"
 #include "functions/primitives.h"
 #include "core/errors.h"
 #include "session/interrupt.h"
@@ -24,6 +26,21 @@ double secondsOfDay() {
 
 Value makePermanent(Value v) {
     if (v) v->refCount = PERMANENT;
+    return v;
+}
+
+// A permanent name that the workspace figures and the temporaries stack do not see: it stands in
+// for the fresh name blocks that its users count as made.
+Value uncountedPermanentName(uint8_t id) {
+    int32_t mark = tempMark();
+    Value v = nameFromId(id);
+    if (!v) return nullptr;
+    makePermanent(v);
+    releaseTo(mark);  // drops the registration only: a permanent block is never freed
+    makePermanent(v);
+    int32_t bytes = arrayBytes(v->type, v->count, v->rank);
+    counters.bytesInUse -= bytes;
+    counters.bytesAllocatedTotal -= bytes;
     return v;
 }
 
@@ -52,6 +69,9 @@ bool createConstants() {
     uint64_t piBits = 0x400921fb54442d18ull;
     std::memcpy(&pi, &piBits, sizeof pi);
     constants.pi = makePermanent(scalarFloat(pi));
+    constants.nameX = uncountedPermanentName(ID_X);
+    constants.nameY = uncountedPermanentName(ID_Y);
+    constants.nameDollarDot = uncountedPermanentName(ID_DOLLAR_DOT);
     return !errorPending();
 }
 

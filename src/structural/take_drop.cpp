@@ -24,6 +24,9 @@ int32_t takeShape(Value y, int32_t n, int32_t* shape) {
 
 // Take of n signed amounts along the leading axes of y.
 [[nodiscard]] Value takeAmounts(int32_t n, const int32_t* amounts, Value y) {
+    // One amount along the leading axis of items, giving a result with atoms: item runs copied whole.
+    if (n == 1 && y->rank >= 1 && amounts[0] != 0 && amounts[0] != INT32_MIN && y->count != 0)
+        return takeLeading(amounts[0], y);
     if (n > MAX_RANK) return fail(E_LENGTH);
     int32_t source[MAX_RANK + 1];
     int32_t rank = takeShape(y, n, source);
@@ -91,9 +94,17 @@ int32_t takeShape(Value y, int32_t n, int32_t* shape) {
 }
 
 // Take or drop with the amounts x (a list, one per leading axis of y) converted to integers.
+// One boolean or integer amount, the usual case in loops, is read in place: the integer copy
+// that the conversion would make is only counted, at the point where it would live.
 template <Value (*byAxis)(int32_t n, const int32_t* amounts, Value y)>
 [[nodiscard]] Value byAmounts(Value x, Value y, Value self) {
     APPLY_DYAD_AT_RANK(x, y, self, 1, RANK_INFINITE, byAmounts<byAxis>);
+    if (x->count == 1 && (x->type == T_INT || x->type == T_BOOL)) {
+        TempScope scope;
+        int32_t amount = x->type == T_INT ? intsOf(x)[0] : bytesOf(x)[0];
+        if (x->type != T_INT) countTemporary(arrayBytes(T_INT, 1, x->rank));
+        return scope.keep(byAxis(1, &amount, y));
+    }
     return withIntegers(x, [y](Value amounts) { return byAxis(amounts->count, intsOf(amounts), y); });
 }
 

@@ -230,7 +230,11 @@ int32_t runningFunctions(Value* out) {
 
 Value newSymbolTable(int32_t capacity) { return allocList(T_SYMTAB, capacity); }
 
-void releaseBindings(Value table) { releaseContents(table); }
+// The emptied table owns nothing any more, so freeing it later walks none of its slots.
+void releaseBindings(Value table) {
+    releaseContents(table);
+    ownershipWord(table) = 0;
+}
 
 namespace {
 
