@@ -76,6 +76,15 @@ bool placeJoined(const Joined& j, uint32_t t, int32_t rank, const int32_t* commo
 }
 
 [[nodiscard]] Value appendValues(Value x, Value y) {
+    // Two lists or atoms of one type, neither empty: the result is their data one after the other.
+    if (x->rank <= 1 && y->rank <= 1 && x->type == y->type && x->count && y->count) {
+        if (int64_t(x->count) + y->count > INT32_MAX) return fail(E_LIMIT);
+        Value z = allocList(x->type, x->count + y->count);
+        if (!z) return nullptr;
+        copyElements(x->type, x->count, dataOf(z), dataOf(x));
+        copyElements(x->type, y->count, dataOf(z) + size_t(x->count) * storedElementSize(x->type), dataOf(y));
+        return z;
+    }
     int32_t rank = x->rank > y->rank ? x->rank : y->rank;
     if (rank == 0) rank = 1;
     Joined jx{x, false, {}}, jy{y, false, {}};

@@ -74,18 +74,25 @@ Value copy(Value x, Value y, Value self) {
     APPLY_DYAD_AT_RANK(x, y, self, 1, RANK_INFINITE, copy);
     if (x->type == T_BOOL && x->rank == 1 && y->rank > 0 && x->count == itemCount(y)) return compressItems(x, y);
     TempScope scope;
-    Value counts = asIntegers(x);
-    if (!counts) return scope.keep(nullptr);
-    const int32_t* repeat = intsOf(counts);
-    for (int32_t j = 0; j < counts->count; ++j)
+    // One count (the usual case in loops) is read in place.
+    int32_t oneCount;
+    const int32_t* repeat = &oneCount;
+    int32_t repeatCount = 1;
+    if (!oneIntegerInPlace(x, oneCount)) {
+        Value counts = asIntegers(x);
+        if (!counts) return scope.keep(nullptr);
+        repeat = intsOf(counts);
+        repeatCount = counts->count;
+    }
+    for (int32_t j = 0; j < repeatCount; ++j)
         if (repeat[j] < 0) return scope.keep(fail(E_DOMAIN));
     int32_t items = itemCount(y);
     bool scalarCount = x->rank == 0;
-    if (!scalarCount && y->rank > 0 && counts->count != items) return scope.keep(fail(E_LENGTH));
+    if (!scalarCount && y->rank > 0 && repeatCount != items) return scope.keep(fail(E_LENGTH));
     int64_t total = 0;
     if (scalarCount) total = int64_t(repeat[0]) * (y->rank == 0 ? 1 : items);
     else
-        for (int32_t j = 0; j < counts->count; ++j) total += repeat[j];
+        for (int32_t j = 0; j < repeatCount; ++j) total += repeat[j];
     if (total > INT32_MAX) return scope.keep(fail(E_LIMIT));
     if (y->rank == 0) {
         int32_t length = int32_t(total);

@@ -230,20 +230,29 @@ int32_t runningFunctions(Value* out) {
 
 Value newSymbolTable(int32_t capacity) { return allocList(T_SYMTAB, capacity); }
 
-// The emptied table owns nothing any more, so freeing it later walks none of its slots.
+// Releases each binding's name and value in slot order, as releaseContents would, looking only
+// at the names (a slot without one holds nothing). The emptied table owns nothing any more, so
+// freeing it later walks none of its slots.
 void releaseBindings(Value table) {
-    releaseContents(table);
+    SymbolEntry* entries = entriesOf(table);
+    for (int32_t i = 0; i < table->count; ++i) {
+        if (!entries[i].name) continue;
+        release(entries[i].name);
+        release(entries[i].value);
+        entries[i] = {nullptr, nullptr};
+    }
     ownershipWord(table) = 0;
 }
 
 namespace {
 
-// The slot where a name block was last found in a table. A table binds a name in one slot at
-// most, so a remembered slot that still holds an equal name is the binding, whatever has been
-// assigned, erased or rebuilt since: every hit is checked, and nothing needs invalidating.
+// The slot where a name block was last found, in whichever table. A table binds a name in one
+// slot at most, so a slot that holds an equal name in the table searched now is the binding,
+// whatever has been assigned, erased or rebuilt since: every hit is checked, and nothing needs
+// invalidating. Tables filled alike (the local tables of one function) bind a name in the same
+// slot, so the slot found in one call serves the next, and the recursive ones.
 struct RememberedSlot {
     Value name;
-    Value table;
     int32_t slot;
 };
 constexpr size_t kRememberedSlots = 256;
@@ -257,12 +266,12 @@ inline RememberedSlot& rememberedSlotOf(Value name) {
 
 int32_t bindingSlot(Value name, Value table) {
     RememberedSlot& remembered = rememberedSlotOf(name);
-    if (remembered.name == name && remembered.table == table && remembered.slot < table->count) {
+    if (remembered.name == name && remembered.slot < table->count) {
         Value stored = entriesOf(table)[remembered.slot].name;
         if (stored && !isTombstone(stored) && sameName(stored, name)) return remembered.slot;
     }
     int32_t slot = findSlot(name, table);
-    if (slot >= 0) remembered = {name, table, slot};
+    if (slot >= 0) remembered = {name, slot};
     return slot;
 }
 
