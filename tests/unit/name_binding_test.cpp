@@ -100,8 +100,25 @@ TEST(RememberedSlot, FollowsTheBindingWhenTheTableChanges) {
     ASSERT_NE(assignName(charListFromC("acc"), scalarInt(4), other), nullptr);
     EXPECT_EQ(intsOf(lookupIn(acc, other))[0], 4);
     EXPECT_EQ(intsOf(lookupIn(acc, table))[0], 3);
+    // A slot remembered in a larger table lies beyond the end of a local one.
+    Value large = newSymbolTable(GLOBAL_TABLE_SIZE);
+    Value far = nullptr;
+    for (const char* text : {"zz", "zy", "yz", "qz", "zq", "wide"}) {
+        Value name = charListFromC(text);
+        ASSERT_NE(assignName(name, scalarInt(5), large), nullptr);
+        if (bindingSlot(name, large) >= LOCAL_TABLE_SIZE) {
+            far = name;
+            break;
+        }
+    }
+    ASSERT_NE(far, nullptr);
+    EXPECT_EQ(lookupIn(far, other), nullptr);
+    ASSERT_NE(assignName(far, scalarInt(6), other), nullptr);
+    EXPECT_EQ(intsOf(lookupIn(far, other))[0], 6);
+    EXPECT_EQ(intsOf(lookupIn(far, large))[0], 5);
     releaseBindings(table);
     releaseBindings(other);
+    releaseBindings(large);
     EXPECT_EQ(lookupIn(acc, table), nullptr);
     releaseTo(mark);
 }
