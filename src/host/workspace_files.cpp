@@ -424,7 +424,7 @@ bool WorkspaceFile::close() {
 }
 
 bool openWorkspaceFile(Value y, WorkspaceMode mode, WorkspaceFile& ws) {
-    std::string name;
+    ScratchArray<char> name;
     if (!fileNameOf(y, name)) return false;
     if (mode == WorkspaceMode::Writing) {
         flushOutput();
