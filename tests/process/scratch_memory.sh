@@ -52,4 +52,28 @@ done <<'ROWS'
 1350000|300000000|0!:3 <'/dev/fd/3'
 ROWS
 
+# A workspace file of two million names (n0 to n1999999, every directory row alike): reading
+# its names and directory takes more than the room left.
+/usr/bin/python3 - names.qw <<'MAKE'
+import sys
+def record(kind, rankAndShape, body):
+    text = kind + "- " + rankAndShape + " " + body
+    return str(len(text)) + text
+count = 2000000
+names = "".join("n%d " % i for i in range(count))
+namesRecord = record("c", "1 %d" % len(names), names)
+directoryRecord = record("n", "2 %d 3" % count, " ".join(["70 1 2"] * count))
+header = record("n", "1 4", "70 %d %d %d" % (len(namesRecord), 70 + len(namesRecord), len(directoryRecord)))
+with open(sys.argv[1], "w") as f:
+    f.write("9pwsis 0 09n- 0 1   " + header.ljust(50) + namesRecord + directoryRecord + "8pend 0 0")
+MAKE
+printf '%s\n' "(;:'n1 zz') 2!:0 <'names.qw'" | "$quarn" --max-value-bytes=2147483647 > raw.txt 2>&1
+printf '%b' 'Quarn 4.1\n\n   2 0\n   ' > expected.txt
+check "the names file is a workspace file" expected.txt raw.txt
+while IFS='|' read -r cap sentence; do
+    run_row "$cap" 0 "$sentence"
+done <<'ROWS'
+1310000|(;:'n1 zz') 2!:0 <'names.qw'
+ROWS
+
 finish "scratch memory"
