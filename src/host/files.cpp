@@ -107,6 +107,7 @@ Value readInputLine(Value y) {
     if (!isTheNumber(y, 1)) return nullptr;
     ScratchArray<char> line;
     if (!readScriptLine(line) && errorPending()) return nullptr;
+    if (line.empty()) return charList(0, "");  // the end of the input reads as an empty line
     if (line.size() > size_t(INT32_MAX)) return fail(E_LIMIT);
     return charList(int32_t(line.size()), line.data());
 }
