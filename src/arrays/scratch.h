@@ -87,3 +87,16 @@ private:
     size_t size_ = 0;
     size_t capacity_ = 0;
 };
+
+// Text for the host in scratch space: `chars` added at the end, with a NUL after the text that
+// its size does not count, so that data() is a C string; false after "ws full".
+[[nodiscard]] inline bool appendHostText(ScratchArray<char>& text, const char* chars, size_t n) {
+    if (!text.append(chars, n) || !text.push(0)) return false;
+    text.shrink(text.size() - 1);
+    return true;
+}
+[[nodiscard]] inline bool appendHostText(ScratchArray<char>& text, const char* chars) {
+    size_t n = 0;
+    while (chars[n]) ++n;
+    return appendHostText(text, chars, n);
+}

@@ -2,9 +2,8 @@
 #include "arrays/workspace.h"
 #include <algorithm>
 #include <initializer_list>
-#include <unordered_map>
-#include <unordered_set>
 #include "arrays/block_allocator.h"
+#include "arrays/scratch.h"
 #include "core/errors.h"
 #include "core/state.h"
 
@@ -432,20 +431,73 @@ Value deepCopy(Value x) {
 
 namespace {
 
+// A number for each of a set of values, in open addressing over scratch space, as many as the
+// workspace has containers; an addition the host refuses is "ws full".
+class ValueCounts {
+public:
+    struct Slot {
+        Value key;  // null: free
+        int64_t count;
+    };
+    // The slot of x, or null.
+    const Slot* find(Value x) const {
+        if (slots_.empty()) return nullptr;
+        for (size_t i = start(x);; i = (i + 1) & (slots_.size() - 1)) {
+            if (slots_[i].key == x) return &slots_[i];
+            if (!slots_[i].key) return nullptr;
+        }
+    }
+    // Adds x, not yet held; false after "ws full".
+    [[nodiscard]] bool add(Value x, int64_t count) {
+        if (2 * (used_ + 1) > slots_.size() && !grow()) return false;
+        size_t i = start(x);
+        while (slots_[i].key) i = (i + 1) & (slots_.size() - 1);
+        slots_[i] = {x, count};
+        ++used_;
+        return true;
+    }
+    template <class F>
+    void forEach(F f) const {
+        for (const Slot& slot : slots_)
+            if (slot.key) f(slot.key, slot.count);
+    }
+
+private:
+    size_t start(Value x) const {
+        return size_t((uint64_t(reinterpret_cast<uintptr_t>(x)) >> 4) * 0x9e3779b97f4a7c15ull >> 17) & (slots_.size() - 1);
+    }
+    [[nodiscard]] bool grow() {
+        ScratchArray<Slot> old;
+        old.swap(slots_);
+        if (!slots_.allocate(old.size() ? 2 * old.size() : 64, Slot{nullptr, 0})) return false;
+        for (const Slot& slot : old) {
+            if (!slot.key) continue;
+            size_t i = start(slot.key);
+            while (slots_[i].key) i = (i + 1) & (slots_.size() - 1);
+            slots_[i] = slot;
+        }
+        return true;
+    }
+    ScratchArray<Slot> slots_;  // a power of two of them, at most half in use
+    size_t used_ = 0;
+};
+
 // The references to y along every path from `from`, memoised for containers. A container passes
 // them on only once it owns its contents; symbol tables are counted as holders of their own.
+// A memo the host refuses to hold sets `refused`, the error signalled.
 struct PathCounter {
     Value y;
-    std::unordered_map<Value, int64_t> memo;
+    ValueCounts memo;
+    bool refused = false;
 
     int64_t from(Value x) {
         if (x == y) return 1;
-        if (!(x->type & REFERENCE_MASK) || x->type == T_SYMTAB || !ownsContents(x)) return 0;
-        auto known = memo.find(x);
-        if (known != memo.end()) return known->second;
+        if (refused || !(x->type & REFERENCE_MASK) || x->type == T_SYMTAB || !ownsContents(x)) return 0;
+        if (const ValueCounts::Slot* known = memo.find(x)) return known->count;
         int64_t paths = 0;
         forEachChild(x, [this, &paths](Value child) { paths += from(child); });
-        return memo[x] = paths;
+        if (!refused && !memo.add(x, paths)) refused = true;
+        return paths;
     }
 };
 
@@ -455,9 +507,13 @@ int64_t countedReferences(Value y, const Value* holders, int32_t holderCount) {
     PathCounter paths{y, {}};
     int64_t total = 0;
     int64_t direct = 0;  // the counts of y that the walk sees
-    std::unordered_set<Value> tables;
+    ValueCounts tables;
     auto holdTable = [&](Value table) {
-        if (!table || !tables.insert(table).second) return;
+        if (!table || paths.refused || tables.find(table)) return;
+        if (!tables.add(table, 0)) {
+            paths.refused = true;
+            return;
+        }
         for (int32_t i = 0; i < table->count; ++i)
             if (Value v = entriesOf(table)[i].value) {
                 total += paths.from(v);
@@ -478,10 +534,10 @@ int64_t countedReferences(Value y, const Value* holders, int32_t holderCount) {
     }
     for (int32_t i = 0; i < holderCount; ++i) total += paths.from(holders[i]);
     // Containers that own y count once each in its own count, as do holders the walk cannot see.
-    for (auto& [container, count] : paths.memo) {
-        if (count == 0) continue;
-        forEachChild(container, [&](Value child) { direct += child == y; });
-    }
+    if (paths.refused) return -1;
+    paths.memo.forEach([&](Value container, int64_t count) {
+        if (count != 0) forEachChild(container, [&](Value child) { direct += child == y; });
+    });
     return total + std::max<int64_t>(0, y->refCount - direct);
 }
 

@@ -105,6 +105,7 @@ private:
 // container counted once on everything inside it along every path (as containers did before
 // they held one count per direct reference): the holders are the temporaries stack, the symbol
 // tables, the containers that own y and `holders`, functions held for a running application.
+// -1 after "ws full", when the host refuses the memory the walk keeps.
 int64_t countedReferences(Value y, const Value* holders, int32_t holderCount);
 
 // Number of host blocks currently live (workspace blocks and stack blocks); for tests.

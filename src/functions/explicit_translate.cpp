@@ -4,8 +4,8 @@
 // arguments (operands) that yields the entry's value; a text that does not translate falls back
 // to an explicit definition. Trains are built through the primitives' own entries.
 #include "functions/explicit_translate.h"
-#include <vector>
 #include "arrays/constructors.h"
+#include "arrays/scratch.h"
 #include "functions/explicit.h"
 #include "functions/function.h"
 #include "functions/primitives.h"
@@ -20,7 +20,8 @@
 struct TranslationWalk {
     bool conjunction;  // :12 rather than :11
     // (name, translation or null), searched from the back, so a later entry hides an earlier one.
-    std::vector<TranslationEntry> substitutions;
+    // Scratch space: a refusal to grow it is "ws full".
+    ScratchArray<TranslationEntry> substitutions;
 };
 
 namespace {
@@ -34,8 +35,8 @@ bool sameName(Value a, Value b) {
 
 // The translation the substitution list holds for a name, or null.
 Value substitutionFor(const TranslationWalk& walk, Value name) {
-    for (auto it = walk.substitutions.rbegin(); it != walk.substitutions.rend(); ++it)
-        if (sameName(it->value, name)) return it->translation;
+    for (size_t i = walk.substitutions.size(); i-- > 0;)
+        if (sameName(walk.substitutions[i].value, name)) return walk.substitutions[i].translation;
     return nullptr;
 }
 
@@ -98,7 +99,7 @@ TranslateStatus translateAssignment(TranslationWalk& walk, const ParseRule& rule
                                     TranslationEntry& result) {
     if (s[rule.first].value->type != T_NAME) return TranslateStatus::Untranslatable;
     if (!evaluate(rule, s)) return TranslateStatus::Error;
-    walk.substitutions.push_back({s[rule.first].value, s[rule.last].translation});
+    if (!walk.substitutions.push({s[rule.first].value, s[rule.last].translation})) return TranslateStatus::Error;
     result = s[rule.last];
     return TranslateStatus::Done;
 }
@@ -188,7 +189,8 @@ namespace {
 // Walks a word queue as parseSentence does, with the translation actions; on Done `result` is
 // the sentence's one entry (the mark when it is empty).
 TranslateStatus walkSentence(TranslationWalk& walk, Value queue, TranslationEntry& result) {
-    std::vector<TranslationEntry> items(size_t(queue->count));
+    ScratchArray<TranslationEntry> items;
+    if (!items.allocate(size_t(queue->count))) return TranslateStatus::Error;
     for (int32_t i = 0; i < queue->count; ++i) items[i] = {boxesOf(queue)[i], nullptr};
     int32_t p = queue->count - 4, q = p;
     while (q >= 0) {
@@ -265,11 +267,11 @@ Value translate(Value m, bool conjunction) {
     Value savedLocal = session.localTable;
     session.localTable = table;
     TranslationWalk walk{conjunction, {}};
-    walk.substitutions.push_back({x, primitiveValue(conjunction ? ID_LEFT_CONJ : ID_LEFT_VERB)});
-    walk.substitutions.push_back({y, primitiveValue(conjunction ? ID_RIGHT_CONJ : ID_RIGHT_VERB)});
     TranslationEntry entry{};
     TranslateStatus status = TranslateStatus::Error;
-    if (assignName(x, placeholder, table) && assignName(y, placeholder, table) && walk.substitutions[0].translation &&
+    if (walk.substitutions.push({x, primitiveValue(conjunction ? ID_LEFT_CONJ : ID_LEFT_VERB)}) &&
+        walk.substitutions.push({y, primitiveValue(conjunction ? ID_RIGHT_CONJ : ID_RIGHT_VERB)}) &&
+        assignName(x, placeholder, table) && assignName(y, placeholder, table) && walk.substitutions[0].translation &&
         walk.substitutions[1].translation)
         status = walkSentence(walk, queue, entry);
     Value z = nullptr;

@@ -6,7 +6,6 @@
 // of one shape (or a scalar and anything) selects from its table in one pass.
 #include <algorithm>
 #include <cstring>
-#include <vector>
 #include "functions/gerund.h"
 #include "functions/identity.h"
 #include "functions/operators.h"
@@ -176,18 +175,19 @@ Value truthTable(Value m) {
 }
 
 // f. : the name stack of the references being fixed, so that recursion stays a reference.
+constexpr size_t kMaxFixNames = 255;
+
 struct FixNames {
-    std::vector<Value> names;
+    Value names[kMaxFixNames];
+    size_t count = 0;
     bool tookValues = false;  // some reference was replaced by its name's value
     bool holds(Value name) const {
-        for (Value n : names)
-            if (n->count == name->count && std::memcmp(charsOf(n), charsOf(name), size_t(n->count)) == 0)
+        for (size_t i = 0; i < count; ++i)
+            if (names[i]->count == name->count && std::memcmp(charsOf(names[i]), charsOf(name), size_t(name->count)) == 0)
                 return true;
         return false;
     }
 };
-
-constexpr size_t kMaxFixNames = 255;
 
 Value fixValue(Value v, FixNames& stack);
 
@@ -210,15 +210,15 @@ Value fixBoxedFunctions(Value boxes, FixNames& stack) {
 Value fixReference(Value v, FixNames& stack) {
     Value name = bodyOf(v)->f;
     if (stack.holds(name)) return copyArray(v);
-    if (stack.names.size() >= kMaxFixNames) return fail(E_LIMIT);
+    if (stack.count >= kMaxFixNames) return fail(E_LIMIT);
     Value value = lookupOrValueError(name);
     if (!value) return nullptr;
     // The name now holding another class of value (a noun where a verb was named) is the error
     // the reference itself would signal when applied; the value must not take a verb's place.
     if (value->type != v->type) return fail(E_DOMAIN);
-    stack.names.push_back(name);
+    stack.names[stack.count++] = name;
     Value fixed = fixValue(value, stack);
-    stack.names.pop_back();
+    --stack.count;
     stack.tookValues = true;
     return fixed;
 }

@@ -3,8 +3,8 @@
 // negative ones), and a run stops early at a fixed point, so u^:_ iterates to convergence.
 #include <algorithm>
 #include <cstdlib>
-#include <vector>
 #include "arrays/constructors.h"
+#include "arrays/scratch.h"
 #include "functions/inverse.h"
 #include "functions/operators.h"
 #include "functions/primitive_entries.h"
@@ -35,16 +35,20 @@ Value dyadStep(Value x, Value current, Value u) { return bodyOf(u)->dyad(x, curr
 [[nodiscard]] Value inverseOfFixed(Value u) { return inverseOf(fixFunction(u)); }
 
 // Positions of the powers to be served by one run of iterates, in the order the run reaches
-// them: the non-negative powers ascending, or the negative ones from _1 downwards.
-std::vector<int32_t> runOrder(Value powers, bool negative) {
+// them: the non-negative powers ascending, or the negative ones from _1 downwards. False
+// after "ws full".
+[[nodiscard]] bool runOrder(Value powers, bool negative, ScratchArray<int32_t>& order) {
     const int32_t* p = intsOf(powers);
-    std::vector<int32_t> order;
+    int32_t n = 0;
+    for (int32_t i = 0; i < powers->count; ++i) n += (p[i] < 0) == negative;
+    if (!order.allocate(size_t(n))) return false;
+    order.clear();
     for (int32_t i = 0; i < powers->count; ++i)
-        if ((p[i] < 0) == negative) order.push_back(i);
+        if ((p[i] < 0) == negative) (void)order.push(i);
     std::stable_sort(order.begin(), order.end(), [p](int32_t a, int32_t b) {
         return std::llabs(int64_t(p[a])) < std::llabs(int64_t(p[b]));
     });
-    return order;
+    return true;
 }
 
 // The iterates stored for the powers, each holding a reference of its own so that the steps
@@ -52,16 +56,18 @@ std::vector<int32_t> runOrder(Value powers, bool negative) {
 // are given back when the result has been assembled (or the run has failed).
 class StoredIterates {
 public:
-    explicit StoredIterates(int32_t n) : slots_(size_t(n), nullptr) {}
+    StoredIterates() = default;
     ~StoredIterates() {
         for (Value v : slots_) release(v);
     }
+    // A slot for each of n powers, all empty; false after "ws full".
+    [[nodiscard]] bool allocate(int32_t n) { return slots_.allocate(size_t(n), nullptr); }
     StoredIterates(const StoredIterates&) = delete;
     StoredIterates& operator=(const StoredIterates&) = delete;
     void store(int32_t slot, Value v) { slots_[size_t(slot)] = retain(v); }
     const Value* data() const { return slots_.data(); }
 private:
-    std::vector<Value> slots_;
+    ScratchArray<Value> slots_;
 };
 
 // The iteration has reached a fixed point when the new value matches the old one. A value that
@@ -78,7 +84,7 @@ bool reachedFixedPoint(Value next, Value previous) {
 // Iterates u from y, storing the iterate for each power in order. A repeated value is a fixed
 // point and serves every power still waiting. Each step releases its temporaries, keeping the
 // current value.
-[[nodiscard]] bool runIterates(Value x, Value y, Value u, Step step, Value powers, const std::vector<int32_t>& order,
+[[nodiscard]] bool runIterates(Value x, Value y, Value u, Step step, Value powers, const ScratchArray<int32_t>& order,
                                StoredIterates& stored) {
     const int32_t* p = intsOf(powers);
     int32_t mark = tempMark();
@@ -106,8 +112,10 @@ bool reachedFixedPoint(Value next, Value previous) {
 Value iterates(Value x, Value y, Value self, Step step) {
     TempScope scope;
     Value u = body(self).f, powers = body(self).h;
-    StoredIterates stored(powers->count);
-    std::vector<int32_t> ascending = runOrder(powers, false), descending = runOrder(powers, true);
+    StoredIterates stored;
+    ScratchArray<int32_t> ascending, descending;
+    if (!stored.allocate(powers->count) || !runOrder(powers, false, ascending) || !runOrder(powers, true, descending))
+        return scope.keep(nullptr);
     if (!ascending.empty() && !runIterates(x, y, u, step, powers, ascending, stored)) return scope.keep(nullptr);
     if (!descending.empty()) {
         FixedForApplication fixed(u);

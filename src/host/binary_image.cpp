@@ -122,7 +122,9 @@ Value binaryImage(Value y) {
     putWord(out, y->type);
     // The count of a value held by containers is written as if each of their holders counted on it.
     Value running[MAX_RECURSION_DEPTH + 1];
-    putWord(out + 4, uint32_t(countedReferences(y, running, runningFunctions(running))));
+    int64_t references = countedReferences(y, running, runningFunctions(running));
+    if (references < 0) return nullptr;
+    putWord(out + 4, uint32_t(references));
     putWord(out + 8, uint32_t(y->count));
     putWord(out + 12, uint32_t(y->rank));
     for (int32_t i = 0; i < y->rank; ++i) putWord(out + HEADER_BYTES + 4 * i, uint32_t(shapeData(y)[i]));

@@ -2,6 +2,7 @@
 // their erasure, and reading one line of input. Every file is opened and closed within the call.
 #include "host/files.h"
 #include <climits>
+#include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
 #include "arrays/constructors.h"
@@ -13,17 +14,17 @@
 #include "core/errors.h"
 #include "core/state.h"
 
-bool fileNameFromText(Value text, std::string& name) {
+bool fileNameFromText(Value text, ScratchArray<char>& name) {
     if (text->count == 0) {
         signalError(E_LENGTH);
         return false;
     }
     if (!requireText(text)) return false;
-    name.assign(charsOf(text), size_t(text->count));
-    return true;
+    name.clear();
+    return appendHostText(name, charsOf(text), size_t(text->count));
 }
 
-bool fileNameOf(Value y, std::string& name) {
+bool fileNameOf(Value y, ScratchArray<char>& name) {
     if (y->type != T_BOX) {
         signalError(E_DOMAIN);
         return false;
@@ -31,13 +32,13 @@ bool fileNameOf(Value y, std::string& name) {
     return fileNameFromText(boxesOf(y)[0], name);
 }
 
-FILE* openFile(const std::string& name, const char* mode) {
+FILE* openFile(const ScratchArray<char>& name, const char* mode) {
     // The file may be the open log (a nested script's log, a file written or read by a logged
     // script): what the log holds so far goes to the host first, so that the two streams
     // never overtake each other.
     flushOutput();
     // A NUL would silently name a different file to the host.
-    FILE* f = name.find('\0') == std::string::npos ? std::fopen(name.c_str(), mode) : nullptr;
+    FILE* f = !name.empty() && !std::memchr(name.data(), 0, name.size()) ? std::fopen(name.data(), mode) : nullptr;
     // A folder opens for reading on some hosts but has no content to read or size to report.
     struct stat info {};
     if (f && fstat(fileno(f), &info) == 0 && S_ISDIR(info.st_mode)) {
@@ -84,7 +85,7 @@ bool writeFileBlock(FILE* f, int64_t position, int32_t n, const char* bytes) {
 
 namespace {
 
-Value readWholeFile(const std::string& name) {
+Value readWholeFile(const ScratchArray<char>& name) {
     FILE* f = openFile(name, "rb");
     if (!f) return nullptr;
     FileCloser closer(f);
@@ -104,8 +105,10 @@ bool isTheNumber(Value y, int32_t expected) {
 // 1!:1 with the number 1: the next line of input, read and echoed as a script line is.
 Value readInputLine(Value y) {
     if (!isTheNumber(y, 1)) return nullptr;
-    std::string line;
-    (void)readScriptLine(line);
+    ScratchArray<char> line;
+    if (!readScriptLine(line) && errorPending()) return nullptr;
+    if (line.empty()) return charList(0, "");  // the end of the input reads as an empty line
+    if (line.size() > size_t(INT32_MAX)) return fail(E_LIMIT);
     return charList(int32_t(line.size()), line.data());
 }
 
@@ -118,7 +121,7 @@ Value displayInstead(Value x, Value y) {
 Value writeWholeFile(Value x, Value y, const char* mode) {
     if (y->type != T_BOX) return displayInstead(x, y);
     if (x->type != T_CHAR) return fail(E_DOMAIN);
-    std::string name;
+    ScratchArray<char> name;
     if (!fileNameOf(y, name)) return nullptr;
     FILE* f = openFile(name, mode);
     if (!f) return nullptr;
@@ -130,7 +133,7 @@ Value writeWholeFile(Value x, Value y, const char* mode) {
 
 // The (name; position [, length]) argument of indexed access, checked against the file's size.
 struct IndexedAccess {
-    std::string name;
+    ScratchArray<char> name;
     int64_t position = 0;
     int64_t length = -1;  // -1: to the end of the file
 };
@@ -174,7 +177,7 @@ bool placeInFile(IndexedAccess& a, int64_t size) {
 // Opens the file in the mode and finds its length, then returns use(file, length, closer), the
 // file being closed after (unless use closed it). Null when the file cannot be opened or measured.
 template <class Use>
-[[nodiscard]] Value withMeasuredFile(const std::string& name, const char* mode, Use use) {
+[[nodiscard]] Value withMeasuredFile(const ScratchArray<char>& name, const char* mode, Use use) {
     FILE* f = openFile(name, mode);
     if (!f) return nullptr;
     FileCloser closer(f);
@@ -191,7 +194,7 @@ Value fileRead(Value y, Value self) {
     APPLY_MONAD_AT_RANK(y, self, monadicRankOf(self), fileRead);
     TempScope scope;
     if (y->type != T_BOX) return scope.keep(readInputLine(y));
-    std::string name;
+    ScratchArray<char> name;
     if (!fileNameOf(y, name)) return nullptr;
     return scope.keep(readWholeFile(name));
 }
@@ -211,7 +214,7 @@ Value fileAppend(Value x, Value y, Value self) {
 Value fileSize(Value y, Value self) {
     APPLY_MONAD_AT_RANK(y, self, monadicRankOf(self), fileSize);
     TempScope scope;
-    std::string name;
+    ScratchArray<char> name;
     if (!fileNameOf(y, name)) return nullptr;
     return withMeasuredFile(name, "rb", [&](FILE*, int64_t size, FileCloser&) {
         // A size beyond 32 bits is still reported, as a floating number.
@@ -247,11 +250,11 @@ Value fileWriteIndexed(Value x, Value y, Value self) {
 Value fileErase(Value y, Value self) {
     APPLY_MONAD_AT_RANK(y, self, monadicRankOf(self), fileErase);
     TempScope scope;
-    std::string name;
+    ScratchArray<char> name;
     if (!fileNameOf(y, name)) return nullptr;
     FILE* f = openFile(name, "rb");
     if (!f) return nullptr;
     std::fclose(f);
     // unlink never removes a directory, which the host's remove would.
-    return scope.keep(scalarBool(::unlink(name.c_str()) == 0));
+    return scope.keep(scalarBool(::unlink(name.data()) == 0));
 }

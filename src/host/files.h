@@ -1,17 +1,18 @@
 // File names and block access, shared by the file services and the workspace-file services.
 #pragma once
 #include <cstdio>
-#include <string>
 #include "arrays/array.h"
+#include "arrays/scratch.h"
 
-// The name held in the boxed y: "domain error" when y is not boxed or its contents are not
-// literal, "length error" for an empty name.
-[[nodiscard]] bool fileNameOf(Value y, std::string& name);
+// The name held in the boxed y, as text for the host (see appendHostText): "domain error" when y is
+// not boxed or its contents are not literal, "length error" for an empty name, "ws full" when
+// there is no room for its copy.
+[[nodiscard]] bool fileNameOf(Value y, ScratchArray<char>& name);
 // The same for the contents of such a box.
-[[nodiscard]] bool fileNameFromText(Value text, std::string& name);
+[[nodiscard]] bool fileNameFromText(Value text, ScratchArray<char>& name);
 
 // Opens the named file in a host mode ("rb", "wb", "ab", "r+b"); null after "interface error".
-[[nodiscard]] FILE* openFile(const std::string& name, const char* mode);
+[[nodiscard]] FILE* openFile(const ScratchArray<char>& name, const char* mode);
 // Closes f; false after "interface error" when buffered output could not be written.
 [[nodiscard]] bool closeFile(FILE* f);
 // The size of an open file, found by seeking to its end; false after "interface error".

@@ -2,10 +2,11 @@
 // interpreter; 0!:0 also captures its standard output through a private temporary file.
 #include <cstdio>
 #include <cstdlib>
-#include <string>
+#include <cstring>
 #include <sys/wait.h>
 #include <unistd.h>
 #include "arrays/constructors.h"
+#include "arrays/scratch.h"
 #include "functions/rank.h"
 #include "host/foreign_services.h"
 #include "session/console.h"
@@ -14,35 +15,37 @@
 
 namespace {
 
-// The command text of y: literal, without NUL (which would cut the command short).
-bool commandOf(Value y, std::string& command) {
+// The command text of y, as text for the host (see appendHostText): literal, without NUL (which
+// would cut the command short); false after the error.
+bool commandOf(Value y, ScratchArray<char>& command) {
     if (!requireText(y)) return false;
-    command.assign(charsOf(y), size_t(y->count));
-    if (command.find('\0') == std::string::npos) return true;
-    signalError(E_DOMAIN);
-    return false;
+    if (y->count && std::memchr(charsOf(y), 0, size_t(y->count))) return signalError(E_DOMAIN), false;
+    command.clear();
+    return appendHostText(command, charsOf(y), size_t(y->count));
 }
 
 // Runs the command line; false after "interface error" unless it exited with status 0.
-bool runCommand(const std::string& command) {
+bool runCommand(const ScratchArray<char>& command) {
     flushOutput();  // the command's own output must follow ours
-    int status = std::system(command.c_str());
+    int status = std::system(command.data());
     if (status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0) return true;
     signalError(E_INTERFACE);
     return false;
 }
 
-// A path quoted for the command interpreter.
-std::string shellQuoted(const std::string& path) {
-    std::string quoted = "'";
-    for (char c : path) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
+// A path quoted for the command interpreter, added to the command; false after "ws full".
+bool appendShellQuoted(ScratchArray<char>& command, const ScratchArray<char>& path) {
+    if (!appendHostText(command, "'")) return false;
+    for (char c : path)
+        if (!(c == '\'' ? appendHostText(command, "'\\''") : appendHostText(command, &c, 1))) return false;
+    return appendHostText(command, "'");
 }
 
-// A new, empty, private temporary file; its descriptor, or -1 after "interface error".
-int makeTemporaryFile(std::string& path) {
+// A new, empty, private temporary file; its descriptor, or -1 after "interface error" (or
+// "ws full" for its name).
+int makeTemporaryFile(ScratchArray<char>& path) {
     const char* dir = std::getenv("TMPDIR");
-    path = std::string(dir && *dir ? dir : "/tmp") + "/quarnXXXXXX";
+    if (!appendHostText(path, dir && *dir ? dir : "/tmp") || !appendHostText(path, "/quarnXXXXXX")) return -1;
     int fd = ::mkstemp(path.data());
     if (fd < 0) signalError(E_INTERFACE);
     return fd;
@@ -63,13 +66,14 @@ Value readDescriptor(int fd) {
     return z;
 }
 
-Value captureCommandOutput(const std::string& command) {
-    std::string path;
+Value captureCommandOutput(ScratchArray<char>& command) {
+    ScratchArray<char> path;
     int fd = makeTemporaryFile(path);
     if (fd < 0) return nullptr;
-    Value z = runCommand(command + "   > " + shellQuoted(path)) ? readDescriptor(fd) : nullptr;
+    bool redirected = appendHostText(command, "   > ") && appendShellQuoted(command, path);
+    Value z = redirected && runCommand(command) ? readDescriptor(fd) : nullptr;
     ::close(fd);
-    ::unlink(path.c_str());
+    ::unlink(path.data());
     return z;
 }
 
@@ -78,14 +82,14 @@ Value captureCommandOutput(const std::string& command) {
 Value hostCommandOutput(Value y, Value self) {
     APPLY_MONAD_AT_RANK(y, self, monadicRankOf(self), hostCommandOutput);
     TempScope scope;
-    std::string command;
+    ScratchArray<char> command;
     if (!commandOf(y, command)) return nullptr;
     return scope.keep(captureCommandOutput(command));
 }
 
 Value hostCommand(Value y, Value self) {
     APPLY_MONAD_AT_RANK(y, self, monadicRankOf(self), hostCommand);
-    std::string command;
+    ScratchArray<char> command;
     if (!commandOf(y, command) || !runCommand(command)) return nullptr;
     return constants.emptyList;
 }

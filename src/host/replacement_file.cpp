@@ -2,6 +2,8 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
+#include <utility>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,22 +16,24 @@ bool interfaceError() {
     return false;
 }
 
-// The file a path names, through any symbolic links, so that a link is kept and its file replaced.
-bool resolvedTarget(const std::string& path, std::string& target) {
+// The file a path names, through any symbolic links, so that a link is kept and its file
+// replaced; false after "interface error" or "ws full".
+bool resolvedTarget(const ScratchArray<char>& path, ScratchArray<char>& target) {
     struct stat link {};
-    target = path;
-    if (lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return true;
-    char* resolved = realpath(path.c_str(), nullptr);
-    if (!resolved) return false;
-    target = resolved;
+    target.clear();
+    if (lstat(path.data(), &link) != 0 || !S_ISLNK(link.st_mode)) return appendHostText(target, path.data(), path.size());
+    char* resolved = realpath(path.data(), nullptr);
+    if (!resolved) return interfaceError();
+    bool held = appendHostText(target, resolved);
     std::free(resolved);
-    return true;
+    return held;
 }
 
-// The folder part of a path, with a trailing slash ("" for the current folder).
-std::string folderOf(const std::string& path) {
-    size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+// The length of the folder part of a path, with its trailing slash (0 for the current folder).
+size_t folderLength(const ScratchArray<char>& path) {
+    for (size_t i = path.size(); i > 0; --i)
+        if (path[i - 1] == '/') return i;
+    return 0;
 }
 
 // Copies the whole of one open file into another, in the kernel where it can.
@@ -68,16 +72,17 @@ ReplacementFile::~ReplacementFile() { abandon(); }
 void ReplacementFile::abandon() {
     if (file_) std::fclose(file_);
     file_ = nullptr;
-    if (!temporary_.empty()) unlink(temporary_.c_str());
+    if (!temporary_.empty()) unlink(temporary_.data());
     temporary_.clear();
 }
 
-bool ReplacementFile::begin(const std::string& path, FILE* old) {
+bool ReplacementFile::begin(const ScratchArray<char>& path, FILE* old) {
     // A NUL would silently name a different file to the host.
-    if (path.find('\0') != std::string::npos || !resolvedTarget(path, target_)) return interfaceError();
+    if (path.empty() || std::memchr(path.data(), 0, path.size())) return interfaceError();
+    if (!resolvedTarget(path, target_)) return false;
     struct stat info {};
-    if (stat(target_.c_str(), &info) == 0) {
-        if (!S_ISREG(info.st_mode) || access(target_.c_str(), W_OK) != 0) return interfaceError();
+    if (stat(target_.data(), &info) == 0) {
+        if (!S_ISREG(info.st_mode) || access(target_.data(), W_OK) != 0) return interfaceError();
         mode_ = unsigned(info.st_mode & 07777);
         keepOwner_ = true;
         owner_ = info.st_uid;
@@ -86,10 +91,11 @@ bool ReplacementFile::begin(const std::string& path, FILE* old) {
         if (errno != ENOENT) return interfaceError();
         mode_ = 0666u & ~currentUmask();
     }
-    std::string name = folderOf(target_) + ".quarn-save-XXXXXX";
+    ScratchArray<char> name;
+    if (!appendHostText(name, target_.data(), folderLength(target_)) || !appendHostText(name, ".quarn-save-XXXXXX")) return false;
     int fd = mkstemp(name.data());
     if (fd < 0) return interfaceError();
-    temporary_ = name;
+    temporary_ = std::move(name);
     if (old && (std::fflush(old) != 0 || !copyContents(fileno(old), fd))) {
         close(fd);
         abandon();
@@ -112,14 +118,18 @@ bool ReplacementFile::commit() {
     bool ok = std::fflush(file_) == 0 && fchmod(fd, mode_t(mode_)) == 0 && fsync(fd) == 0;
     ok = std::fclose(file_) == 0 && ok;
     file_ = nullptr;
-    if (!ok || std::rename(temporary_.c_str(), target_.c_str()) != 0) {
+    if (!ok || std::rename(temporary_.data(), target_.data()) != 0) {
         abandon();
         return interfaceError();
     }
     temporary_.clear();
     // The rename itself reaches the disk with the folder.
-    std::string folder = folderOf(target_);
-    int dir = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY);
+    // The folder's name is the target's start, ended there for the while.
+    size_t folderSize = folderLength(target_);
+    char after = target_[folderSize];
+    target_[folderSize] = 0;
+    int dir = open(folderSize == 0 ? "." : target_.data(), O_RDONLY | O_DIRECTORY);
+    target_[folderSize] = after;
     if (dir >= 0) {
         (void)fsync(dir);
         close(dir);

@@ -4,7 +4,7 @@
 // end of the process leave it byte for byte as it was.
 #pragma once
 #include <cstdio>
-#include <string>
+#include "arrays/scratch.h"
 
 class ReplacementFile {
 public:
@@ -17,8 +17,9 @@ public:
     // Starts the replacement of the file named `path` (a symbolic link is followed to the file it
     // names). With `old` (that file, open) the new file starts as a copy of its contents. A path
     // that names something other than a regular file, or a file the session may not write, is
-    // "interface error", as is any failure of the host.
-    [[nodiscard]] bool begin(const std::string& path, FILE* old);
+    // "interface error", as is any failure of the host; the path is text for the host (see
+    // appendHostText), and no room to hold the paths made from it is "ws full".
+    [[nodiscard]] bool begin(const ScratchArray<char>& path, FILE* old);
     FILE* file() const { return file_; }
     // Flushes the new file to disk, gives it the old file's permissions and renames it over the
     // old one; false after "interface error", the old file untouched.
@@ -28,7 +29,7 @@ private:
     void abandon();
 
     FILE* file_ = nullptr;
-    std::string target_, temporary_;
+    ScratchArray<char> target_, temporary_;  // text for the host; no temporary file when empty
     unsigned mode_ = 0;
     bool keepOwner_ = false;
     unsigned owner_ = 0, group_ = 0;

@@ -2,6 +2,7 @@
 // without display, optionally writing a log; "profile.qs" runs once, before the first script's
 // own lines; 0!:55 ends the session. Each script level saves and restores screen flag, input and log.
 #include "host/scripts.h"
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include "arrays/constructors.h"
@@ -30,24 +31,26 @@ FILE* scriptStream() { return session.scriptInput ? session.scriptInput : stdin;
     std::exit(0);
 }
 
-void echoLine(const std::string& line, bool fromConsole) {
+// The line is text for the host (see appendHostText).
+void echoLine(const ScratchArray<char>& line, bool fromConsole) {
     if (fromConsole) {
         if (!session.logFile) return;
         std::fwrite(line.data(), 1, line.size(), session.logFile);
         std::fputc('\n', session.logFile);
         return;
     }
-    size_t start = line.find_first_not_of(' ');
-    writeTextUnmarked(start == std::string::npos ? "" : line.c_str() + start);
+    size_t start = 0;
+    while (start < line.size() && line[start] == ' ') ++start;
+    writeTextUnmarked(line.data() + start);
     writeChar('\n');
 }
 
 // One line as a sentence of its own: its result displayed unless it was an assignment, its
 // error dropped without a message, its temporaries released.
-void runScriptLine(const std::string& line) {
+void runScriptLine(const ScratchArray<char>& line) {
     int32_t mark = tempMark();
     counters.sentenceHighWater = counters.bytesInUse;
-    Value result = evaluateSentence(int32_t(line.size()), line.data());
+    Value result = line.size() > size_t(INT32_MAX) ? fail(E_LIMIT) : evaluateSentence(int32_t(line.size()), line.data());
     if (result && !errorPending() && !session.noDisplay) (void)displayValue(result);
     clearError();
     releaseTo(mark);
@@ -81,19 +84,20 @@ void serveStartupScript() {
     if (profile) runScriptStream(profile, nullptr, true);
 }
 
+// Runs lines to the end of the input, or to a line too long to hold ("ws full" left pending).
 void runLineLoop() {
     if (session.startupScriptPending) serveStartupScript();
-    std::string line;
+    ScratchArray<char> line;
     for (;;) {
         writeTextUnmarked(session.echoPrefix);
         if (!readScriptLine(line)) break;
-        if (!line.empty() && line.back() == kEndOfTransmission) endSession();
+        if (!line.empty() && line[line.size() - 1] == kEndOfTransmission) endSession();
         runScriptLine(line);
     }
 }
 
 // A script or log name: the boxed text, where an empty name stands for the console.
-bool scriptNameOf(Value y, std::string& name) {
+bool scriptNameOf(Value y, ScratchArray<char>& name) {
     if (y->type != T_BOX) {
         signalError(E_DOMAIN);
         return false;
@@ -105,7 +109,7 @@ bool scriptNameOf(Value y, std::string& name) {
 
 // 0!:2 and 0!:3: y the script, x (or null) the log.
 Value runScript(Value x, Value y, bool display) {
-    std::string scriptName, logName;
+    ScratchArray<char> scriptName, logName;
     if (!scriptNameOf(y, scriptName) || (x && !scriptNameOf(x, logName))) return nullptr;
     FILE* script = nullptr;
     if (!scriptName.empty() && !(script = openFile(scriptName, "r"))) return nullptr;
@@ -122,24 +126,28 @@ Value runScript(Value x, Value y, bool display) {
     }
     runScriptStream(script, log, display);
     leaveRecursion();
-    return constants.emptyList;
+    // Each line's own error is dropped with the line: one still pending is the script's, a
+    // line it could not hold.
+    return errorPending() ? nullptr : constants.emptyList;
 }
 
 }  // namespace
 
-bool readScriptLine(std::string& line) {
+bool readScriptLine(ScratchArray<char>& line) {
     FILE* in = scriptStream();
     if (in == stdin) flushOutput();
     ConsoleInputScope console(in == stdin);
     line.clear();
     int ch = 0;
-    bool got = false;
+    bool got = false, held = true;
     while ((ch = std::fgetc(in)) != EOF) {
         got = true;
         if (ch == '\n') break;
-        line.push_back(char(ch));
+        char c = char(ch);
+        if (held && !line.push(c)) held = false;
     }
-    if (!got) return false;
+    if (!held) return false;
+    if (!got || !appendHostText(line, "", 0)) return false;
     echoLine(line, in == stdin);
     return true;
 }

@@ -7,7 +7,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <string>
 #include "arrays/constructors.h"
 #include "arrays/scratch.h"
 #include "format/number_format.h"
@@ -54,7 +53,13 @@ using RecordText = ScratchArray<char>;
     return z;
 }
 
-[[nodiscard]] bool appendRecord(RecordText& out, const std::string& name, Value v);
+// The name a record is written under: characters held elsewhere.
+struct RecordName {
+    const char* chars;
+    size_t length;
+};
+
+[[nodiscard]] bool appendRecord(RecordText& out, RecordName name, Value v);
 
 // The number one part of an atom's text stands for, its "_" signs read as "-".
 double pieceValue(const char* begin, const char* end) {
@@ -126,7 +131,7 @@ int32_t shortestDigits(const double* parts, int32_t partCount) {
         // The record is refused as soon as it outgrows the largest value, not after every box (which may
         // share one long value) has been written into host memory.
         for (int32_t i = 0; i < w->count; ++i) {
-            if (!appendRecord(out, "-", boxesOf(w)[i])) return false;
+            if (!appendRecord(out, {"-", 1}, boxesOf(w)[i])) return false;
             if (out.size() > size_t(session.maxValueBytes)) return signalError(E_LIMIT), false;
         }
     }
@@ -134,8 +139,8 @@ int32_t shortestDigits(const double* parts, int32_t partCount) {
 }
 
 // The type letters, name, rank and shape of a record, each followed by a blank.
-[[nodiscard]] bool appendHeading(RecordText& out, const std::string& name, Value v, Value w) {
-    if (!appendText(out, typeLetters(v)) || !out.append(name.data(), name.size()) || !out.push(' ') ||
+[[nodiscard]] bool appendHeading(RecordText& out, RecordName name, Value v, Value w) {
+    if (!appendText(out, typeLetters(v)) || !out.append(name.chars, name.length) || !out.push(' ') ||
         !appendNumber(out, w->rank) || !out.push(' '))
         return false;
     if (w->rank == 1) return appendNumber(out, w->count) && out.push(' ');
@@ -144,7 +149,7 @@ int32_t shortestDigits(const double* parts, int32_t partCount) {
     return w->rank < 2 || out.push(' ');
 }
 
-bool appendRecord(RecordText& out, const std::string& name, Value v) {
+bool appendRecord(RecordText& out, RecordName name, Value v) {
     int32_t mark = tempMark();
     Value w = isFunction(v) ? atomicRep(v) : v;
     if (!w) return false;
@@ -314,14 +319,15 @@ Value readRecord(Reader& r, bool nested) {
 
 Value textRecord(Value name, Value v) {
     if (!v) return nullptr;
-    std::string nameText = "-";
+    RecordName nameText{"-", 1};
+    char buf[3] = {0, 0, 0};
     if (name && name->rank == 0) {
         uint8_t byte = bytesOf(name)[0];
-        char buf[3] = {char(byte), 0, 0};
+        buf[0] = char(byte);
         if (byte == ID_X || byte == ID_Y || byte == ID_DOLLAR_DOT) idSpellingText(byte, buf);
-        nameText = buf;
+        nameText = {buf, std::strlen(buf)};
     } else if (name) {
-        nameText.assign(charsOf(name), size_t(name->count));
+        nameText = {charsOf(name), size_t(name->count)};
     }
     RecordText out;
     if (!appendRecord(out, nameText, v)) return nullptr;

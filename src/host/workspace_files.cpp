@@ -65,11 +65,20 @@ constexpr uint8_t ID_WORDS = 0x9f;    // ;:
     for (int32_t i = 0; i < words->count; ++i) {
         Value w = boxesOf(words)[i];
         if (w->type != T_CHAR || !isValidName(w->count, charsOf(w))) return signalError(E_DOMAIN), false;
-        ws.names.emplace_back(charsOf(w), size_t(w->count));
+        if (!ws.names.push({charsOf(w), size_t(w->count)})) return false;
     }
-    std::vector<std::string> sorted = ws.names;
-    std::sort(sorted.begin(), sorted.end());
-    if (std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end()) return signalError(E_DOMAIN), false;
+    // A name twice is found next to itself among the names in order.
+    ScratchArray<int32_t> order;
+    if (!order.allocate(ws.names.size())) return false;
+    for (size_t i = 0; i < order.size(); ++i) order[i] = int32_t(i);
+    const NameList& names = ws.names;
+    std::sort(order.begin(), order.end(), [&names](int32_t a, int32_t b) {
+        NameText x = names[size_t(a)], y = names[size_t(b)];
+        int c = std::memcmp(x.chars, y.chars, std::min(x.length, y.length));
+        return c != 0 ? c < 0 : x.length < y.length;
+    });
+    for (size_t i = 1; i < order.size(); ++i)
+        if (names[size_t(order[i - 1])] == names[size_t(order[i])]) return signalError(E_DOMAIN), false;
     return true;
 }
 
@@ -125,8 +134,10 @@ constexpr uint8_t ID_WORDS = 0x9f;    // ;:
 }
 
 [[nodiscard]] Value namesText(const WorkspaceFile& ws) {
-    std::string text;
-    for (const std::string& name : ws.names) text += name + ' ';
+    ScratchArray<char> text;
+    for (size_t i = 0; i < ws.names.size(); ++i)
+        if (!text.append(ws.names[i].chars, ws.names[i].length) || !text.push(' ')) return nullptr;
+    if (text.size() > size_t(INT32_MAX)) return fail(E_LIMIT);
     return charList(int32_t(text.size()), text.data());
 }
 
@@ -151,15 +162,12 @@ constexpr uint8_t ID_WORDS = 0x9f;    // ;:
 }
 
 // Writes the named value's record at the current position and gives it a directory row.
-[[nodiscard]] bool writeNamedRecord(WorkspaceFile& ws, Value key, const std::string& text, Value v) {
+[[nodiscard]] bool writeNamedRecord(WorkspaceFile& ws, Value key, NameText text, Value v) {
     int32_t mark = tempMark();
     Value record = textRecord(key, v);
     int32_t start = int32_t(ws.position);
     bool ok = record && writeText(ws, record);
-    if (ok) {
-        ws.names.push_back(text);
-        ws.directory.push_back({start, record->count, int32_t(v->type)});
-    }
+    if (ok) ok = ws.names.push(text) && ws.directory.push({start, record->count, int32_t(v->type)});
     releaseTo(mark);
     return ok;
 }
@@ -167,43 +175,38 @@ constexpr uint8_t ID_WORDS = 0x9f;    // ;:
 // Writing continues where the last record kept ends, or at the first record position.
 void continueAfterLastRow(WorkspaceFile& ws) {
     ws.position = WORKSPACE_FIRST_RECORD;
-    if (!ws.directory.empty()) ws.position = int64_t(ws.directory.back().position) + ws.directory.back().length;
+    if (!ws.directory.empty()) {
+        const DirectoryRow& last = ws.directory[ws.directory.size() - 1];
+        ws.position = int64_t(last.position) + last.length;
+    }
 }
 
-// Drops the names (and their rows) for which the predicate holds.
+// Drops the names (and their rows) for which the predicate holds; false after "ws full".
 template <typename Predicate>
-void dropNames(WorkspaceFile& ws, Predicate drop) {
+[[nodiscard]] bool dropNames(WorkspaceFile& ws, Predicate drop) {
+    ScratchArray<bool> keep;
+    if (!keep.allocate(ws.names.size())) return false;
     size_t kept = 0;
     for (size_t i = 0; i < ws.names.size(); ++i) {
-        if (drop(ws.names[i], i)) continue;
-        ws.names[kept] = ws.names[i];
-        ws.directory[kept] = ws.directory[i];
-        ++kept;
+        keep[i] = !drop(ws.names[i], i);
+        if (keep[i]) ws.directory[kept++] = ws.directory[i];
     }
-    ws.names.resize(kept);
-    ws.directory.resize(kept);
+    ws.names.keepOnly(keep.data());
+    ws.directory.shrink(kept);
+    return true;
 }
 
 // ---- Names ----
 
-bool contains(const std::vector<std::string>& list, const std::string& text) {
-    return std::find(list.begin(), list.end(), text) != list.end();
-}
-
-int32_t indexOfName(const std::vector<std::string>& list, const std::string& text) {
-    auto at = std::find(list.begin(), list.end(), text);
-    return at == list.end() ? -1 : int32_t(at - list.begin());
-}
-
 // The text a box of x holds, when it is literal of rank at most 1 (a scalar character counts as
 // a one-character list). Names are matched by this exact text: nothing is trimmed.
-bool boxedText(Value content, std::string& text) {
+bool boxedText(Value content, NameText& text) {
     if (content->type != T_CHAR || content->rank > 1) return false;
-    text.assign(charsOf(content), size_t(content->count));
+    text = {charsOf(content), size_t(content->count)};
     return true;
 }
 
-bool isConstantText(const std::string& text) { return !text.empty() && text.back() == ':'; }
+bool isConstantText(NameText text) { return text.length && text.chars[text.length - 1] == ':'; }
 
 // Hides the local symbol table for its lifetime, so that only global names count.
 class GlobalNamesOnly {
@@ -217,7 +220,7 @@ private:
 };
 
 // The names bound globally to a noun, verb, adverb or conjunction.
-[[nodiscard]] bool definedNames(std::vector<std::string>& defined) {
+[[nodiscard]] bool definedNames(NameList& defined) {
     int32_t mark = tempMark();
     Value classes = intProgression(4, 2, 1);
     Value list;
@@ -225,25 +228,25 @@ private:
         GlobalNamesOnly hidden;
         list = classes ? nameList(classes) : nullptr;
     }
-    if (list)
-        for (int32_t i = 0; i < list->count; ++i)
-            defined.emplace_back(charsOf(boxesOf(list)[i]), size_t(boxesOf(list)[i]->count));
+    bool ok = list != nullptr;
+    for (int32_t i = 0; ok && i < list->count; ++i)
+        ok = defined.push({charsOf(boxesOf(list)[i]), size_t(boxesOf(list)[i]->count)});
     releaseTo(mark);
-    return list != nullptr;
+    return ok;
 }
 
 // The key and value of a global name given by its text.
-[[nodiscard]] Value globalKey(const std::string& text) {
-    Value t = charList(int32_t(text.size()), text.data());
+[[nodiscard]] Value globalKey(NameText text) {
+    Value t = charList(int32_t(text.length), text.chars);
     return t ? nameFromText(t) : nullptr;
 }
 
-// The text of a symbol-table key: the name, or the spelling of an argument name held as its id.
-std::string keyText(Value key) {
-    if (key->rank > 0) return std::string(charsOf(key), size_t(key->count));
-    char buf[3];
+// The text of a symbol-table key: the name, or the spelling of an argument name held as its id
+// (in `buf`).
+NameText keyText(Value key, char (&buf)[3]) {
+    if (key->rank > 0) return {charsOf(key), size_t(key->count)};
     idSpellingText(bytesOf(key)[0], buf);
-    return buf;
+    return {buf, std::strlen(buf)};
 }
 
 int32_t classOfType(int32_t type) {
@@ -268,28 +271,30 @@ int32_t classOfType(int32_t type) {
     for (int32_t i = 0; i < table->count; ++i) {
         const SymbolEntry& e = entriesOf(table)[i];
         if (!e.name || e.name == constants.mark || !e.value) continue;
-        if (!writeNamedRecord(ws, e.name, keyText(e.name), e.value)) return false;
+        char buf[3];
+        if (!writeNamedRecord(ws, e.name, keyText(e.name, buf), e.value)) return false;
     }
     return finishWorkspaceFile(ws);
 }
 
 // 2!:2 dyad: t holds 1 for each name of x that is defined; those are (re)written at the end.
 [[nodiscard]] Value saveNames(Value x, Value y) {
-    std::vector<std::string> defined, selected;
+    NameList defined, selected;
     if (!definedNames(defined)) return nullptr;
     Value t = allocShaped(T_BOOL, x);
     if (!t) return nullptr;
     for (int32_t i = 0; i < x->count; ++i) {
-        std::string text;
-        bool ok = boxedText(boxesOf(x)[i], text) && contains(defined, text);
+        NameText text{};
+        bool ok = boxedText(boxesOf(x)[i], text) && defined.contains(text);
         bytesOf(t)[i] = ok;
-        if (ok && !contains(selected, text)) selected.push_back(text);
+        if (ok && !selected.contains(text) && !selected.push(text)) return nullptr;
     }
     WorkspaceFile ws;
     if (!openWorkspaceFile(y, WorkspaceMode::Updating, ws)) return nullptr;
-    dropNames(ws, [&](const std::string& name, size_t) { return contains(selected, name); });
+    if (!dropNames(ws, [&](NameText name, size_t) { return selected.contains(name); })) return nullptr;
     continueAfterLastRow(ws);
-    for (const std::string& text : selected) {
+    for (size_t i = 0; i < selected.size(); ++i) {
+        NameText text = selected[i];
         Value key = globalKey(text);
         Value v = key ? lookupIn(key, session.globalTable) : nullptr;
         if (!v) return errorPending() ? nullptr : fail(E_VALUE);
@@ -305,11 +310,12 @@ int32_t classOfType(int32_t type) {
     if (!openWorkspaceFile(y, WorkspaceMode::Updating, ws)) return nullptr;
     Value z = allocShaped(T_INT, x);
     if (!z) return nullptr;
-    std::vector<bool> erased(ws.names.size(), false);
+    ScratchArray<bool> erased;
+    if (!erased.allocate(ws.names.size(), false)) return nullptr;
     for (int32_t i = 0; i < x->count; ++i) {
         Value content = boxesOf(x)[i];
-        std::string text;
-        int32_t at = boxedText(content, text) ? indexOfName(ws.names, text) : -1;
+        NameText text{};
+        int32_t at = boxedText(content, text) ? ws.names.indexOf(text) : -1;
         if (at >= 0) {
             erased[size_t(at)] = true;
             intsOf(z)[i] = 1;
@@ -318,7 +324,7 @@ int32_t classOfType(int32_t type) {
         if (!requireText(content)) return nullptr;
         intsOf(z)[i] = isValidName(content->count, charsOf(content));
     }
-    dropNames(ws, [&](const std::string&, size_t i) { return erased[i]; });
+    if (!dropNames(ws, [&](NameText, size_t i) { return erased[i]; })) return nullptr;
     continueAfterLastRow(ws);
     if (!finishWorkspaceFile(ws) || !ws.close()) return nullptr;
     return z;
@@ -332,11 +338,11 @@ int32_t classOfType(int32_t type) {
     if (!z) return nullptr;
     for (int32_t i = 0; i < x->count; ++i) {
         Value content = boxesOf(x)[i];
-        std::string text;
+        NameText text{};
         bool literal = boxedText(content, text);
-        int32_t at = literal ? indexOfName(ws.names, text) : -1;
+        int32_t at = literal ? ws.names.indexOf(text) : -1;
         if (at >= 0) intsOf(z)[i] = classOfType(ws.directory[size_t(at)].type);
-        else intsOf(z)[i] = literal && isValidName(int32_t(text.size()), text.data()) ? 0 : -1;
+        else intsOf(z)[i] = literal && isValidName(int32_t(text.length), text.chars) ? 0 : -1;
     }
     if (!ws.close()) return nullptr;
     return z;
@@ -349,7 +355,7 @@ int32_t classOfType(int32_t type) {
     Value names = allocList(T_BOX, int32_t(ws.names.size()));
     if (!names) return nullptr;
     for (size_t i = 0; i < ws.names.size(); ++i)
-        if (!(boxesOf(names)[i] = charList(int32_t(ws.names[i].size()), ws.names[i].data()))) return nullptr;
+        if (!(boxesOf(names)[i] = charList(int32_t(ws.names[i].length), ws.names[i].chars))) return nullptr;
     Value keys = applyMonad(names, primitiveValue(ID_OPEN));
     return applyDyad(names, keys, primitiveValue(ID_SORT_UP));
 }
@@ -357,23 +363,23 @@ int32_t classOfType(int32_t type) {
 // 2!:4 and 2!:5: x null for the monads. A constant name already defined is never replaced;
 // with onlyNew no defined name is.
 [[nodiscard]] Value loadFromFile(Value x, Value y, bool onlyNew) {
-    std::vector<std::string> defined;
+    NameList defined;
     if (!definedNames(defined)) return nullptr;
     WorkspaceFile ws;
     if (!openWorkspaceFile(y, WorkspaceMode::Reading, ws)) return nullptr;
-    dropNames(ws, [&](const std::string& name, size_t) {
-        return (onlyNew || isConstantText(name)) && contains(defined, name);
-    });
-    std::vector<DirectoryRow> rows;
+    if (!dropNames(ws, [&](NameText name, size_t) { return (onlyNew || isConstantText(name)) && defined.contains(name); }))
+        return nullptr;
+    ScratchArray<DirectoryRow> rows;
     Value z = x ? allocShaped(T_BOOL, x) : scalarBool(true);
     if (!z) return nullptr;
-    if (!x) rows = ws.directory;
-    std::vector<bool> chosen(ws.names.size(), false);
+    if (!x && !rows.append(ws.directory.data(), ws.directory.size())) return nullptr;
+    ScratchArray<bool> chosen;
+    if (!chosen.allocate(ws.names.size(), false)) return nullptr;
     for (int32_t i = 0; x && i < x->count; ++i) {
-        std::string text;
-        int32_t at = boxedText(boxesOf(x)[i], text) ? indexOfName(ws.names, text) : -1;
+        NameText text{};
+        int32_t at = boxedText(boxesOf(x)[i], text) ? ws.names.indexOf(text) : -1;
         bytesOf(z)[i] = at >= 0;
-        if (at >= 0 && !chosen[size_t(at)]) rows.push_back(ws.directory[size_t(at)]);
+        if (at >= 0 && !chosen[size_t(at)] && !rows.push(ws.directory[size_t(at)])) return nullptr;
         if (at >= 0) chosen[size_t(at)] = true;
     }
     if (!loadRows(ws, rows) || !ws.close()) return nullptr;
@@ -424,7 +430,7 @@ bool WorkspaceFile::close() {
 }
 
 bool openWorkspaceFile(Value y, WorkspaceMode mode, WorkspaceFile& ws) {
-    std::string name;
+    ScratchArray<char> name;
     if (!fileNameOf(y, name)) return false;
     if (mode == WorkspaceMode::Writing) {
         flushOutput();
@@ -449,19 +455,22 @@ bool finishWorkspaceFile(WorkspaceFile& ws) {
     return header && writeFileBlock(ws.output(), WORKSPACE_SIGNATURE_LENGTH, header->count, charsOf(header));
 }
 
-bool loadRows(WorkspaceFile& ws, std::vector<DirectoryRow> rows) {
+bool loadRows(WorkspaceFile& ws, ScratchArray<DirectoryRow>& rows) {
     // Whether a record read at a position is the one a row of the file gives there, by its
     // place, its length and its name: the only records a load assigns.
     auto isRowRecord = [&ws](int64_t position, const ParsedRecord& record) {
         if (record.nested || !record.name) return false;
-        std::string text = keyText(record.name);
+        char buf[3];
+        NameText text = keyText(record.name, buf);
         for (size_t i = 0; i < ws.directory.size(); ++i) {
             const DirectoryRow& row = ws.directory[i];
             if (row.position == position && row.length == record.length && ws.names[i] == text) return true;
         }
         return false;
     };
-    for (const BlockRead& block : planBlockReads(std::move(rows))) {
+    ScratchArray<BlockRead> blocks;
+    if (!planBlockReads(rows, blocks)) return false;
+    for (const BlockRead& block : blocks) {
         int32_t mark = tempMark();
         Value text = readWithin(ws, block.position, block.length);
         bool ok = text && visitRecords(text, [&](const ParsedRecord& record) {
@@ -475,21 +484,21 @@ bool loadRows(WorkspaceFile& ws, std::vector<DirectoryRow> rows) {
     return true;
 }
 
-std::vector<BlockRead> planBlockReads(std::vector<DirectoryRow> rows) {
+bool planBlockReads(ScratchArray<DirectoryRow>& rows, ScratchArray<BlockRead>& blocks) {
     std::stable_sort(rows.begin(), rows.end(),
                      [](const DirectoryRow& a, const DirectoryRow& b) { return a.position < b.position; });
-    std::vector<BlockRead> blocks;
+    blocks.clear();
     for (const DirectoryRow& row : rows) {
         if (!blocks.empty()) {
-            BlockRead& last = blocks.back();
+            BlockRead& last = blocks[blocks.size() - 1];
             if (last.position + last.length == row.position && last.length + row.length <= WORKSPACE_BLOCK_LIMIT) {
                 last.length += row.length;
                 continue;
             }
         }
-        blocks.push_back({row.position, row.length});
+        if (!blocks.push({row.position, row.length})) return false;
     }
-    return blocks;
+    return true;
 }
 
 bool headerNumbers(Value parsed, int32_t numbers[4]) {
@@ -505,14 +514,15 @@ bool headerNumbers(Value parsed, int32_t numbers[4]) {
     return ok;
 }
 
-bool directoryRows(Value parsed, int32_t nameCount, std::vector<DirectoryRow>& rows) {
+bool directoryRows(Value parsed, int32_t nameCount, ScratchArray<DirectoryRow>& rows) {
     if (parsed->rank != 2) return signalError(E_RANK), false;
     if (shapeData(parsed)[0] != nameCount || shapeData(parsed)[1] != 3) return signalError(E_LENGTH), false;
     rows.clear();
     if (nameCount == 0) return true;
     if (parsed->type != T_INT) return signalError(E_DOMAIN), false;
     const int32_t* d = intsOf(parsed);
-    for (int32_t i = 0; i < nameCount; ++i) rows.push_back({d[3 * i], d[3 * i + 1], d[3 * i + 2]});
+    if (!rows.reserve(size_t(nameCount))) return false;
+    for (int32_t i = 0; i < nameCount; ++i) (void)rows.push({d[3 * i], d[3 * i + 1], d[3 * i + 2]});
     return true;
 }
 

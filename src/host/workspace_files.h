@@ -7,9 +7,9 @@
 // record and the trailer. Saving and erasing rewrite only what follows the last record kept.
 #pragma once
 #include <cstdio>
-#include <string>
-#include <vector>
+#include <cstring>
 #include "arrays/array.h"
+#include "arrays/scratch.h"
 #include "host/replacement_file.h"
 
 inline constexpr char WORKSPACE_SIGNATURE[] = "9pwsis 0 09n- 0 1   ";
@@ -28,6 +28,54 @@ struct DirectoryRow {
 
 enum class WorkspaceMode { Reading, Updating, Writing };
 
+// The characters of a name, held elsewhere.
+struct NameText {
+    const char* chars;
+    size_t length;
+    bool operator==(const NameText& other) const {
+        return length == other.length && std::memcmp(chars, other.chars, length) == 0;
+    }
+};
+
+// Names one after another in scratch space, as many as a file or the session holds: every
+// addition is false after "ws full".
+class NameList {
+public:
+    [[nodiscard]] bool push(NameText name) {
+        return spans_.push({chars_.size(), name.length}) && chars_.append(name.chars, name.length);
+    }
+    size_t size() const { return spans_.size(); }
+    bool empty() const { return spans_.empty(); }
+    NameText operator[](size_t i) const { return {chars_.data() + spans_[i].start, spans_[i].length}; }
+    // The place of the first name spelled as `name`, or -1.
+    int32_t indexOf(NameText name) const {
+        for (size_t i = 0; i < size(); ++i)
+            if ((*this)[i] == name) return int32_t(i);
+        return -1;
+    }
+    bool contains(NameText name) const { return indexOf(name) >= 0; }
+    // Keeps the names at the places where keep[i] is true, in their order.
+    void keepOnly(const bool* keep) {
+        size_t kept = 0, end = 0;
+        for (size_t i = 0; i < spans_.size(); ++i) {
+            if (!keep[i]) continue;
+            Span s = spans_[i];
+            std::memmove(chars_.data() + end, chars_.data() + s.start, s.length);
+            spans_[kept++] = {end, s.length};
+            end += s.length;
+        }
+        spans_.shrink(kept);
+        chars_.shrink(end);
+    }
+
+private:
+    struct Span {
+        size_t start, length;
+    };
+    ScratchArray<Span> spans_;
+    ScratchArray<char> chars_;
+};
+
 // An open workspace file for the duration of one service call. Services that change the file
 // write a complete new file beside it (a copy of the old one when updating) and rename it over
 // the old one when they close: a change either happens whole or not at all. Closed (and a new
@@ -37,8 +85,8 @@ struct WorkspaceFile {
     ReplacementFile replacement;                // the new file, when the service changes it
     int64_t size = 0;                           // length of the file when it was opened
     int64_t position = WORKSPACE_FIRST_RECORD;  // where the next record is written
-    std::vector<std::string> names;             // in the order of the directory's rows
-    std::vector<DirectoryRow> directory;
+    NameList names;                             // in the order of the directory's rows
+    ScratchArray<DirectoryRow> directory;
     int32_t header[4] = {};  // names_pos, names_len, dir_pos, dir_len as read
 
     WorkspaceFile() = default;
@@ -61,8 +109,9 @@ struct WorkspaceFile {
 // header at byte 20.
 [[nodiscard]] bool finishWorkspaceFile(WorkspaceFile& ws);
 // Reads and parses the records of the given rows, assigning each named value globally. Each row
-// must hold exactly one record, of the row's name ("domain error" otherwise).
-[[nodiscard]] bool loadRows(WorkspaceFile& ws, std::vector<DirectoryRow> rows);
+// must hold exactly one record, of the row's name ("domain error" otherwise). The rows are
+// put in order of position.
+[[nodiscard]] bool loadRows(WorkspaceFile& ws, ScratchArray<DirectoryRow>& rows);
 
 // ---- Parts of the above that work on plain values ----
 
@@ -70,13 +119,13 @@ struct BlockRead {
     int64_t position;
     int64_t length;
 };
-// The reads that cover the rows: sorted by position, records lying back to back merged while
-// the block stays within WORKSPACE_BLOCK_LIMIT bytes.
-std::vector<BlockRead> planBlockReads(std::vector<DirectoryRow> rows);
+// The reads that cover the rows, which are sorted by position: records lying back to back
+// merged while the block stays within WORKSPACE_BLOCK_LIMIT bytes. False after "ws full".
+[[nodiscard]] bool planBlockReads(ScratchArray<DirectoryRow>& rows, ScratchArray<BlockRead>& blocks);
 // The four non-negative integers of a parsed header; "domain error" for anything else.
 [[nodiscard]] bool headerNumbers(Value parsed, int32_t numbers[4]);
 // The rows of a parsed directory of a file holding nameCount names: "rank error" unless a
 // table, "length error" unless nameCount by 3, "domain error" unless integer (or empty).
-[[nodiscard]] bool directoryRows(Value parsed, int32_t nameCount, std::vector<DirectoryRow>& rows);
+[[nodiscard]] bool directoryRows(Value parsed, int32_t nameCount, ScratchArray<DirectoryRow>& rows);
 // The header as written at byte 20: a record taken to exactly 50 characters, padded with blanks.
 [[nodiscard]] Value headerText(Value record);

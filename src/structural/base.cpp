@@ -5,7 +5,6 @@
 // tolerant residue.
 #include <algorithm>
 #include <cmath>
-#include <vector>
 #include "arrays/constructors.h"
 #include "arrays/scratch.h"
 #include "arrays/convert.h"
@@ -140,7 +139,7 @@ Value descendingBaseValue(int64_t n, int64_t first, const ScratchArray<int32_t>&
     // fits, then floating, and infinite from 171 on (where it stays).
     constexpr int64_t kFiniteWeights = 172;
     int64_t known = std::min(n, kFiniteWeights);
-    std::vector<Complex> weights(static_cast<size_t>(known));
+    Complex weights[kFiniteWeights];
     uint32_t weightType = T_BOOL, accType = T_BOOL;
     Complex acc{1.0, 0.0};
     weights[0] = acc;

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <numeric>
 #include <utility>
-#include <vector>
+#include <array>
 #include "arrays/constructors.h"
 #include "arrays/scratch.h"
 #include "arrays/convert.h"
@@ -48,7 +48,7 @@ template <typename Key>
     ScratchArray<Key> spareKeys;
     if (!order.allocate(size_t(n)) || !spareOrder.allocate(size_t(n)) || !spareKeys.allocate(size_t(n))) return false;
     std::iota(order.begin(), order.end(), 0);
-    std::vector<int32_t> start(size_t(kMask) + 2);
+    std::array<int32_t, size_t(kMask) + 2> start;
     for (int pass = 0; pass < kPasses; ++pass) {
         int shift = pass * kBits;
         std::fill(start.begin(), start.end(), 0);

@@ -4,7 +4,6 @@
 // division by 0 gives infinity (0 for 0 % 0).
 #include <cmath>
 #include <type_traits>
-#include <vector>
 #include "arrays/constructors.h"
 #include "arrays/scratch.h"
 #include "arrays/convert.h"
@@ -262,10 +261,10 @@ Value innerProduct(Value x, Value y, uint32_t type) {
     std::copy(dataAs<T>(y), dataAs<T>(y) + y->count, right.data.begin());
     Matrix<T> z = product(left, right);
     int32_t rank = (x->rank > 0 ? x->rank - 1 : 0) + (y->rank > 0 ? y->rank - 1 : 0);
-    std::vector<int32_t> shape;
-    for (int32_t i = 0; i + 1 < x->rank; ++i) shape.push_back(shapeData(x)[i]);
-    for (int32_t i = 1; i < y->rank; ++i) shape.push_back(shapeData(y)[i]);
-    Value result = allocArray(type, a * b, rank, shape.data());
+    int32_t shape[2 * MAX_RANK], n = 0;
+    for (int32_t i = 0; i + 1 < x->rank; ++i) shape[n++] = shapeData(x)[i];
+    for (int32_t i = 1; i < y->rank; ++i) shape[n++] = shapeData(y)[i];
+    Value result = allocArray(type, a * b, rank, shape);
     if (result) std::copy(z.data.begin(), z.data.end(), dataAs<T>(result));
     return result;
 }

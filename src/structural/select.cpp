@@ -3,7 +3,6 @@
 // gathered in one pass; single-atom cells are gathered by a typed loop, larger cells by block copy.
 #include <algorithm>
 #include <cstring>
-#include <vector>
 #include "arrays/constructors.h"
 #include "arrays/scratch.h"
 #include "arrays/convert.h"
@@ -113,7 +112,7 @@ struct AxisSelection {
     int32_t k = itemCount(contents);
     if (k > y->rank) return fail(E_LENGTH);
     if (y->rank == 0) return copyArray(y);
-    std::vector<AxisSelection> axes(static_cast<size_t>(k));
+    AxisSelection axes[MAX_RANK];  // k of them, k at most the rank
     int32_t shape[2 * MAX_RANK + 2], rank = 0;
     int64_t combinations = 1;
     for (int32_t a = 0; a < k; ++a) {
@@ -139,8 +138,8 @@ struct AxisSelection {
         return fail(E_LIMIT);
     // Every list is now no longer than the result. Ravel positions of every combination
     // (odometer, last axis fastest), by mixed radix over axes whose product fits, as cells have atoms.
-    std::vector<ScratchArray<int32_t>> complements(static_cast<size_t>(k));
-    std::vector<const int32_t*> lists(static_cast<size_t>(k));
+    ScratchArray<int32_t> complements[MAX_RANK];
+    const int32_t* lists[MAX_RANK];
     for (int32_t a = 0; a < k; ++a) {
         const AxisSelection& axis = axes[size_t(a)];
         if (!axis.indices && !axis.complement(complements[size_t(a)])) return nullptr;

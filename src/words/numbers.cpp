@@ -4,10 +4,10 @@
 #include "words/numbers.h"
 #include <cstdlib>
 #include <cmath>
-#include <string>
-#include <vector>
+#include <cstring>
 #include "arrays/constructors.h"
 #include "arrays/convert.h"
+#include "arrays/scratch.h"
 #include "core/errors.h"
 #include "core/state.h"
 
@@ -18,8 +18,9 @@ bool atBreak(const char* p) { return *p == 0 || *p == ' '; }
 
 // Reads a decimal number at p (optional blanks, sign, digits with point and fraction, exponent).
 // Only the accepted grammar reaches the host conversion, so forms such as "inf" never parse.
-bool readDecimal(const char*& p, double& value) {
-    const char* q = p;
+// The text is the constant's own copy: the number is ended in place for the conversion.
+bool readDecimal(char*& p, double& value) {
+    char* q = p;
     while (*q == ' ') ++q;
     const char* start = q;
     if (*q == '-' || *q == '+') ++q;
@@ -31,24 +32,26 @@ bool readDecimal(const char*& p, double& value) {
     }
     if (digits == 0) return false;
     if (*q == 'e' || *q == 'E') {
-        const char* e = q + 1;
+        char* e = q + 1;
         if (*e == '-' || *e == '+') ++e;
         if (isDigit(*e)) {
             while (isDigit(*e)) ++e;
             q = e;
         }
     }
-    std::string token(start, q);
-    value = std::strtod(token.c_str(), nullptr);
+    char end = *q;
+    *q = 0;
+    value = std::strtod(start, nullptr);
+    *q = end;
     p = q;
     return true;
 }
 
 // A special value ends at a blank or the end; in a record it may also end at the `j` of a
 // complex number (`_j3`, `3j__`), the form in which records write non-finite parts.
-bool readSpecial(const char*& p, double& value, bool inRecord) {
+bool readSpecial(char*& p, double& value, bool inRecord) {
     auto atEnd = [inRecord](const char* q) { return atBreak(q) || (inRecord && *q == 'j'); };
-    const char* q = p;
+    char* q = p;
     while (*q == ' ') ++q;
     if (*q != '-') return false;
     ++q;
@@ -70,7 +73,7 @@ bool readSpecial(const char*& p, double& value, bool inRecord) {
 namespace {
 
 // The smallest type that holds every value exactly: boolean, integer, floating or complex.
-uint32_t exactType(const std::vector<Complex>& values) {
+uint32_t exactType(const ScratchArray<Complex>& values) {
     bool real = true, boolean = true, integral = true;
     for (const Complex& v : values) {
         if (v.im != 0) real = false;
@@ -81,7 +84,7 @@ uint32_t exactType(const std::vector<Complex>& values) {
     return boolean ? T_BOOL : integral ? T_INT : T_FLOAT;
 }
 
-Value storeNumbers(const std::vector<Complex>& values) {
+Value storeNumbers(const ScratchArray<Complex>& values) {
     int32_t n = int32_t(values.size());
     uint32_t type = exactType(values);
     Value z = allocArrayNoShape(type, n, n == 1 ? 0 : 1);
@@ -102,20 +105,25 @@ Value storeNumbers(const std::vector<Complex>& values) {
 
 // The numbers are read into host memory and only the final, smallest-type result becomes a
 // value, so a constant whose result fits is never refused for the size of its floating form.
+// The copy of the text and the numbers are scratch space: a refusal is "ws full".
 Value parseNumber(int32_t length, const char* chars, NumberSpelling spelling) {
     bool inRecord = spelling == NumberSpelling::Record;
-    std::string text(chars, size_t(length));
+    ScratchArray<char> text;
+    if (!text.allocate(size_t(length) + 1)) return nullptr;
+    std::memcpy(text.data(), chars, size_t(length));
+    text[size_t(length)] = 0;
     bool complex = false;
     size_t tokens = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
+    for (size_t i = 0; i < size_t(length); ++i) {
         if (text[i] == '_') text[i] = '-';
         else if (text[i] == '\t') text[i] = ' ';
         if (text[i] == 'j') complex = true;
         if (text[i] != ' ' && (i == 0 || text[i - 1] == ' ')) ++tokens;
     }
-    std::vector<Complex> values;
-    values.reserve(tokens);
-    const char* p = text.c_str();
+    ScratchArray<Complex> values;
+    if (!values.allocate(tokens)) return nullptr;
+    values.clear();
+    char* p = text.data();
     for (size_t k = 0; k < tokens; ++k) {
         double re;
         if (!readDecimal(p, re) && !readSpecial(p, re, inRecord)) return fail(E_ILL_NUMBER);
@@ -126,7 +134,7 @@ Value parseNumber(int32_t length, const char* chars, NumberSpelling spelling) {
         }
         // Every number must end at a blank or the end: "1x", "5_" and "1_2" are ill-formed.
         if (!atBreak(p)) return fail(E_ILL_NUMBER);
-        values.push_back({re, im});
+        (void)values.push({re, im});
     }
     return storeNumbers(values);
 }

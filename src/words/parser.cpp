@@ -2,8 +2,8 @@
 // (the same array, used in place); after each move the parse table is tried on the top four
 // entries until no rule matches.
 #include "words/parser.h"
-#include <memory>
 #include "arrays/constructors.h"
+#include "arrays/scratch.h"
 #include "functions/explicit_translate.h"
 #include "functions/function.h"
 #include "functions/primitive_entries.h"
@@ -173,16 +173,19 @@ bool enterRecursion() {
 void leaveRecursion() { --session.recursionDepth; }
 
 // The parser reduces a copy of the queue's words, since it overwrites them as it goes and the
-// queue holds them: on the C++ stack for a sentence of usual length, else in host memory (a queue
-// is one block, so the copy is bounded).
+// queue holds them: on the C++ stack for a sentence of usual length, else in scratch space (a
+// queue is one block, so the copy is bounded), where a refusal is "ws full".
 constexpr int32_t kWordsOnStack = 48;
 
 Value parseSentence(Value queue) {
     int32_t count = queue->count;
     Value wordsOnStack[kWordsOnStack];
-    std::unique_ptr<Value[]> wordsOnHeap;
+    ScratchArray<Value> wordsOnHeap;
     Value* words = wordsOnStack;
-    if (count > kWordsOnStack) words = (wordsOnHeap = std::make_unique<Value[]>(size_t(count))).get();
+    if (count > kWordsOnStack) {
+        if (!wordsOnHeap.allocate(size_t(count))) return nullptr;
+        words = wordsOnHeap.data();
+    }
     std::memcpy(words, boxesOf(queue), sizeof(Value) * size_t(count));
     return parseWords(words, count);
 }
@@ -191,9 +194,12 @@ Value parseWords(Value* items, int32_t count) {
     session.noDisplay = false;
     // A queue holds at most one block of words, so the host buffer of a long one is bounded.
     uint64_t setsOnStack[kSetsOnStack];
-    std::unique_ptr<uint64_t[]> setsOnHeap;
+    ScratchArray<uint64_t> setsOnHeap;
     uint64_t* sets = setsOnStack;
-    if (count > kSetsOnStack) sets = (setsOnHeap = std::make_unique<uint64_t[]>(size_t(count))).get();
+    if (count > kSetsOnStack) {
+        if (!setsOnHeap.allocate(size_t(count))) return nullptr;
+        sets = setsOnHeap.data();
+    }
     int32_t p = count - 4, q = p;
     for (int32_t i = p; i < count; ++i) sets[i] = setsOf(items[i]);
     while (q >= 0) {

@@ -2,9 +2,9 @@
 // name. Erased slots keep a tombstone (the mark value) so that later probes pass over them.
 #include "words/symbols.h"
 #include <algorithm>
-#include <string>
-#include <vector>
+#include <cstring>
 #include "arrays/constructors.h"
+#include "arrays/scratch.h"
 #include "functions/function.h"
 #include "functions/primitive_entries.h"
 #include "functions/primitives.h"
@@ -196,25 +196,50 @@ Value validNameOrNull(Value y) {
     return text;
 }
 
-std::string nameText(Value name) {
-    if (name->rank == 0) {
-        char buf[3];
-        idSpellingText(bytesOf(name)[0], buf);
-        return buf;
+// The spelling of a name: its characters, or those of a primitive's id held in `buf`.
+struct NameSpelling {
+    explicit NameSpelling(Value name) {
+        if (name->rank == 0) {
+            idSpellingText(bytesOf(name)[0], buf);
+            chars = buf;
+            length = std::strlen(buf);
+        } else {
+            chars = charsOf(name);
+            length = size_t(name->count);
+        }
     }
-    return std::string(charsOf(name), size_t(name->count));
+    NameSpelling(const NameSpelling&) = delete;
+    NameSpelling& operator=(const NameSpelling&) = delete;
+    char buf[3];
+    const char* chars;
+    size_t length;
+};
+
+// Names ordered by their spellings, byte by byte, a prefix first.
+bool spelledBefore(Value a, Value b) {
+    NameSpelling sa(a), sb(b);
+    int c = std::memcmp(sa.chars, sb.chars, sa.length < sb.length ? sa.length : sb.length);
+    return c != 0 ? c < 0 : sa.length < sb.length;
 }
 
-void collectNames(Value table, uint32_t mask, std::vector<std::string>& names, const Value letters) {
+bool spelledAlike(Value a, Value b) {
+    NameSpelling sa(a), sb(b);
+    return sa.length == sb.length && std::memcmp(sa.chars, sb.chars, sa.length) == 0;
+}
+
+// The names of a table whose values are of a class in `mask` (and, given letters, that start
+// with one of them), added to `names`; false after "ws full".
+[[nodiscard]] bool collectNames(Value table, uint32_t mask, ScratchArray<Value>& names, const Value letters) {
     SymbolEntry* entries = entriesOf(table);
     for (int32_t i = 0; i < table->count; ++i) {
         Value name = entries[i].name;
         if (!name || isTombstone(name) || !entries[i].value) continue;
         if ((entries[i].value->type & mask) == 0) continue;
-        std::string text = nameText(name);
-        if (letters && !std::memchr(charsOf(letters), text[0], size_t(letters->count))) continue;
-        names.push_back(text);
+        NameSpelling text(name);
+        if (letters && !std::memchr(charsOf(letters), text.chars[0], size_t(letters->count))) continue;
+        if (!names.push(name)) return false;
     }
+    return true;
 }
 
 constexpr uint32_t kClassMasks[6] = {0, 0, NOUN_MASK, T_VERB, T_ADVERB, T_CONJ};
@@ -455,16 +480,18 @@ Value nameListStarting(Value letters, Value classes) {
         if (c < 1 || c > 5) return fail(E_DOMAIN);
         mask |= kClassMasks[c];
     }
-    std::vector<std::string> names;
-    collectNames(session.globalTable, mask, names, letters);
+    // The names themselves are held by their tables while the list is made.
+    ScratchArray<Value> names;
+    if (!collectNames(session.globalTable, mask, names, letters)) return nullptr;
     bool withLocals = session.localTable != nullptr;
-    if (withLocals) collectNames(session.localTable, mask, names, letters);
-    std::sort(names.begin(), names.end());
-    if (withLocals) names.erase(std::unique(names.begin(), names.end()), names.end());
+    if (withLocals && !collectNames(session.localTable, mask, names, letters)) return nullptr;
+    std::sort(names.begin(), names.end(), spelledBefore);
+    if (withLocals) names.shrink(size_t(std::unique(names.begin(), names.end(), spelledAlike) - names.begin()));
     Value z = allocList(T_BOX, int32_t(names.size()));
     if (!z) return nullptr;
     for (size_t i = 0; i < names.size(); ++i) {
-        Value text = charList(int32_t(names[i].size()), names[i].data());
+        NameSpelling spelling(names[i]);
+        Value text = charList(int32_t(spelling.length), spelling.chars);
         if (!text) return nullptr;
         boxesOf(z)[i] = text;
     }

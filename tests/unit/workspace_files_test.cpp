@@ -1,6 +1,7 @@
 // Workspace files: planning block reads, checking the header and the directory, the padded
 // header, and the services where a session cannot reach (names bound only locally).
 #include "host/workspace_files.h"
+#include <iterator>
 #include "host_fixture.h"
 #include "words/symbols.h"
 
@@ -23,10 +24,13 @@ Value table(int32_t rows, int32_t columns, uint32_t type, std::initializer_list<
 
 TEST_F(WorkspaceFiles, AdjoiningRecordsAreReadTogetherUpToTheBlockLimit) {
     // Given out of order; 70+30 and 100+10 adjoin, and with 110+7960 the block is exactly 8000.
-    std::vector<DirectoryRow> rows = {
+    const DirectoryRow given[] = {
         {9005, 9000, 2}, {100, 10, 4}, {8070, 1, 4}, {70, 30, 4}, {9000, 5, 4}, {110, 7960, 2},
     };
-    std::vector<BlockRead> blocks = planBlockReads(rows);
+    ScratchArray<DirectoryRow> rows;
+    ASSERT_TRUE(rows.append(given, std::size(given)));
+    ScratchArray<BlockRead> blocks;
+    ASSERT_TRUE(planBlockReads(rows, blocks));
     ASSERT_EQ(blocks.size(), 4u);
     EXPECT_EQ(blocks[0].position, 70);
     EXPECT_EQ(blocks[0].length, 8000);
@@ -39,7 +43,9 @@ TEST_F(WorkspaceFiles, AdjoiningRecordsAreReadTogetherUpToTheBlockLimit) {
     // A record longer than a block is read alone.
     EXPECT_EQ(blocks[3].position, 9005);
     EXPECT_EQ(blocks[3].length, 9000);
-    EXPECT_TRUE(planBlockReads({}).empty());
+    ScratchArray<DirectoryRow> none;
+    ASSERT_TRUE(planBlockReads(none, blocks));
+    EXPECT_TRUE(blocks.empty());
 }
 
 TEST_F(WorkspaceFiles, HeaderIsFourNonNegativeIntegers) {
@@ -60,7 +66,7 @@ TEST_F(WorkspaceFiles, HeaderIsFourNonNegativeIntegers) {
 }
 
 TEST_F(WorkspaceFiles, DirectoryIsANamesByThreeIntegerTable) {
-    std::vector<DirectoryRow> rows;
+    ScratchArray<DirectoryRow> rows;
     EXPECT_FALSE(directoryRows(ints({70, 7, 4}), 1, rows));
     EXPECT_EQ(errorOf(nullptr), E_RANK);
     EXPECT_FALSE(directoryRows(table(1, 3, T_INT, {70, 7, 4}), 2, rows));
