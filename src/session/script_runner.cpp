@@ -11,6 +11,7 @@
 #include "format/display.h"
 #include "session/command_line.h"
 #include "session/console.h"
+#include "session/line_reader.h"
 #include "core/errors.h"
 #include "session/session.h"
 #include "session/terminal.h"
@@ -20,34 +21,6 @@ namespace {
 
 constexpr char kCtrlD = 4;
 
-// A line of the file, read whole whatever its length; getline reports a failed allocation
-// instead of aborting, so no line can bring the program down.
-class LineReader {
-public:
-    explicit LineReader(FILE* file) : file_(file) {}
-    ~LineReader() { std::free(buffer_); }
-    LineReader(const LineReader&) = delete;
-    LineReader& operator=(const LineReader&) = delete;
-
-    // False at the end of the file or on a read error (see failed()).
-    bool next() {
-        errno = 0;
-        length_ = getline(&buffer_, &capacity_, file_);
-        if (length_ < 0) return false;
-        if (length_ > 0 && buffer_[length_ - 1] == '\n') --length_;
-        return true;
-    }
-    bool failed() const { return std::ferror(file_) != 0; }
-    const char* text() const { return buffer_; }
-    int32_t length() const { return int32_t(length_); }
-    bool tooLong() const { return length_ > INT32_MAX; }
-
-private:
-    FILE* file_;
-    char* buffer_ = nullptr;
-    size_t capacity_ = 0;
-    ssize_t length_ = 0;
-};
 
 void writeProblem(const std::string& path, const char* problem) {
     std::fprintf(stderr, "quarn: %s: %s\n", path.c_str(), problem);
@@ -77,27 +50,35 @@ bool showOutcome(Value result) {
     return session.noDisplay || displayValue(result) || !errorPending();
 }
 
-void reportFailure(const std::string& path, long lineNumber, const LineReader& line) {
+// The failing line's number and message, then the line itself when it was read.
+void reportFailure(const std::string& path, long lineNumber, const char* message, const LineReader* line) {
     flushOutput();  // results before the message, when both go to one place
-    const char* message = errorMessage(session.errorCode);
     std::fprintf(stderr, "%s:%ld: %s\n", path.c_str(), lineNumber, message ? message : "error");
-    std::fwrite(line.text(), 1, size_t(line.length()), stderr);
+    if (!line) return;
+    std::fwrite(line->text(), 1, line->length(), stderr);
     std::fputc('\n', stderr);
 }
 
 int runLines(const std::string& path, FILE* file) {
     LineReader line(file);
-    for (long lineNumber = 1; line.next(); ++lineNumber) {
-        if (line.tooLong()) {
+    for (long lineNumber = 1;; ++lineNumber) {
+        LineRead read = line.next();
+        if (read == LineRead::END) break;
+        if (read == LineRead::REFUSED) {
+            // Not even read whole: the file fails here, as at a line that fails.
+            reportFailure(path, lineNumber, errorMessage(E_WS_FULL), nullptr);
+            return kExitScriptFailed;
+        }
+        if (line.length() > size_t(INT32_MAX)) {
             writeProblem(path, "a line too long to execute");
             return kExitUsage;
         }
         if (line.length() > 0 && line.text()[line.length() - 1] == kCtrlD) return 0;
-        Value result = executeLine(line.text(), line.length());
+        Value result = executeLine(line.text(), int32_t(line.length()));
         const bool shown = showOutcome(result);
         flushOutput();
         if (!shown) {
-            reportFailure(path, lineNumber, line);
+            reportFailure(path, lineNumber, errorMessage(session.errorCode), &line);
             return kExitScriptFailed;
         }
     }

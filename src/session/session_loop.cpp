@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include "arrays/block_allocator.h"
 #include "arrays/constructors.h"
 #include "format/display.h"
@@ -9,6 +10,7 @@
 #include "core/errors.h"
 #include "core/state.h"
 #include "session/interrupt.h"
+#include "session/line_reader.h"
 #include "session/session.h"
 #include "session/terminal.h"
 #include "session/version.h"
@@ -18,18 +20,6 @@
 namespace {
 
 constexpr char kCtrlD = 4;
-
-// Reads one line without its newline. False at end of input with nothing read.
-// Lines of any length are taken whole, so a long line is never executed in part.
-bool readLine(FILE* stream, std::string& line) {
-    line.clear();
-    int ch;
-    while ((ch = std::fgetc(stream)) != EOF) {
-        if (ch == '\n') return true;
-        line.push_back(char(ch));
-    }
-    return !line.empty();
-}
 
 }  // namespace
 
@@ -54,7 +44,7 @@ namespace {
 
 // The message of the pending error; at a terminal a hint replaces it for a lone "exit",
 // "quit" or "help" that names nothing.
-void writeErrorMessage(const std::string& line) {
+void writeErrorMessage(std::string_view line) {
     if (writeTerminalHint(line, session.errorCode)) return;
     const char* message = errorMessage(session.errorCode);
     if (!message) return;
@@ -64,7 +54,7 @@ void writeErrorMessage(const std::string& line) {
 
 // Prints the error of the line, or its result; an error raised while the result is displayed
 // (a named verb whose name has lost its value) is reported too rather than lost.
-void reportOutcome(Value result, const std::string& line) {
+void reportOutcome(Value result, std::string_view line) {
     if (session.errorCode != 0) {
         writeErrorMessage(line);
     } else if (!session.noDisplay && !displayValue(result) && session.errorCode != 0) {
@@ -72,22 +62,52 @@ void reportOutcome(Value result, const std::string& line) {
     }
 }
 
-// Prompts and reads the next line of the session: false at the end of the session.
-bool readSessionLine(bool terminal, std::string& line) {
-    if (!terminal) {
-        writeDirect("   ");
-        flushOutput();
-        bool got = readLine(stdin, line);
-        return session.quitRequestCount == 0 && got;
+// Where the session's lines come from: the line editor at a terminal, else standard input, whose
+// lines are taken whole whatever their length (a long line is never executed in part).
+struct SessionInput {
+    explicit SessionInput(bool atTerminal) : terminal(atTerminal) {}
+    bool terminal;
+    LineReader piped{stdin};
+    std::string typed;
+};
+
+// Prompts and reads the next line of the session: false at the end of the session. A piped line
+// the host has no room for is reported as "ws full" and the session goes on.
+bool readSessionLine(SessionInput& input, std::string_view& line) {
+    if (!input.terminal) {
+        for (;;) {
+            writeDirect("   ");
+            flushOutput();
+            LineRead read = input.piped.next();
+            if (session.quitRequestCount != 0 || read == LineRead::END) return false;
+            if (read == LineRead::LINE) {
+                line = std::string_view(input.piped.text(), input.piped.length());
+                return true;
+            }
+            writeDirect(errorMessage(E_WS_FULL));
+            writeDirect("\n");
+        }
     }
     for (;;) {
-        TerminalRead read = readTerminalLine(line);
-        if (read == TerminalRead::LINE) return true;
+        TerminalRead read = readTerminalLine(input.typed);
+        if (read == TerminalRead::LINE) {
+            line = input.typed;
+            return true;
+        }
         if (read == TerminalRead::END) {
             writeDirect("\n");
             return false;
         }
     }
+}
+
+// A sentence is a value, so a line longer than any value can be is "limit error" unexecuted.
+Value executeSessionLine(std::string_view line) {
+    if (line.size() > size_t(INT32_MAX)) {
+        clearError();
+        return fail(E_LIMIT);
+    }
+    return executeLine(line.data(), int32_t(line.size()));
 }
 
 }  // namespace
@@ -98,10 +118,11 @@ int runSession() {
     if (!terminal) installQuitHandler();
     writeText(kBanner);
     writeText("\n");
-    std::string line;
-    while (readSessionLine(terminal, line)) {
+    SessionInput input{terminal};
+    std::string_view line;
+    while (readSessionLine(input, line)) {
         if (!line.empty() && line.back() == kCtrlD) break;
-        Value result = executeLine(line.data(), int32_t(line.size()));
+        Value result = executeSessionLine(line);
         reportOutcome(result, line);
         flushOutput();
         if (session.quitRequestCount != 0) break;

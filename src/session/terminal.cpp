@@ -52,9 +52,9 @@ bool chooseUtf8Locale() {
     return utf8;
 }
 
-bool isOnlyWord(const std::string& line, const char* word) {
+bool isOnlyWord(std::string_view line, const char* word) {
     size_t start = line.find_first_not_of(' ');
-    if (start == std::string::npos) return false;
+    if (start == std::string_view::npos) return false;
     size_t end = line.find_last_not_of(' ') + 1;
     return line.compare(start, end - start, word) == 0;
 }
@@ -101,7 +101,7 @@ ConsoleInputScope::~ConsoleInputScope() {
     applyRunningSettings();
 }
 
-bool writeTerminalHint(const std::string& line, int errorCode) {
+bool writeTerminalHint(std::string_view line, int errorCode) {
     if (!terminalMode || errorCode != E_VALUE) return false;
     if (isOnlyWord(line, "exit") || isOnlyWord(line, "quit")) {
         writeDirect("Ctrl-D at an empty prompt ends the session (or 0!:55 '')\n");

@@ -4,6 +4,7 @@
 // locale. In every other case the console stays in pipe mode, byte for byte as specified.
 #pragma once
 #include <string>
+#include <string_view>
 
 // Frames in Unicode line characters when standard output is a terminal with a UTF-8 locale (also
 // for `quarn FILE` run at a terminal); code page 437 bytes everywhere else.
@@ -38,4 +39,4 @@ private:
 
 // A short hint when a line that is only "exit", "quit" or "help" failed with "value error";
 // true when it was written in place of the message.
-bool writeTerminalHint(const std::string& line, int errorCode);
+bool writeTerminalHint(std::string_view line, int errorCode);

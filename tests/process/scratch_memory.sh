@@ -4,7 +4,7 @@
 # of its verb (sort keys, hash tables, a text being built, a copy of an image, Lehmer digits,
 # weights, the nodes of a display's picture, the matrices of %., the slots of a list of powers,
 # the numbers of a constant, the strips of a tree, the memo of a binary image's reference walk, a
-# script line being read), and fails with "ws full"; the next line of the session still works. No sentence writes a file, and what a session prints is
+# script line or a session line being read), and fails with "ws full"; the next line of the session still works. No sentence writes a file, and what a session prints is
 # cut short, so that one that wrongly succeeds leaves no big file. (Not under the address
 # sanitizer, which cannot start under such a cap.)
 set -u
@@ -51,6 +51,24 @@ while IFS='|' read -r cap blanks sentence; do
 done <<'ROWS'
 1350000|300000000|0!:3 <'/dev/fd/3'
 ROWS
+
+# The session's own line longer than the room left: that line is "ws full", the next one runs.
+{ head -c 300000000 /dev/zero | tr '\0' ' '; printf '\n1 + 1\n'; } |
+    (ulimit -v 1350000; "$quarn") 2>&1 | head -c 65536 > raw.txt
+echo "exit status ${PIPESTATUS[1]}" >> raw.txt
+tail -c +12 raw.txt > out.txt
+printf '%b' '   ws full\n   2\n   exit status 0\n' > expected.txt
+check "a session line longer than the room left" expected.txt out.txt
+
+# The same line in a file run by `quarn FILE`: the file fails at that line.
+{ printf '1 + 1\n'; head -c 300000000 /dev/zero | tr '\0' ' '; printf '\n2 + 2\n'; } > long_line.qs
+(ulimit -v 1350000; "$quarn" long_line.qs) > out.txt 2> err.txt
+echo "exit status $?" >> out.txt
+printf '%b' '2\nexit status 1\n' > expected.txt
+check "a file line longer than the room left: output" expected.txt out.txt
+printf '%b' 'long_line.qs:2: ws full\n' > expected.txt
+check "a file line longer than the room left: message" expected.txt err.txt
+rm -f long_line.qs
 
 # A workspace file of two million names (n0 to n1999999, every directory row alike): reading
 # its names and directory takes more than the room left.
