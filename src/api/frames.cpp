@@ -28,7 +28,8 @@ ProbeChars probeCharsFor(const uint8_t* boxChars) {
 }
 
 // The picture drawn with the probe characters, to the screen only, never to the log.
-std::string drawWith(Value result, const ProbeChars& probe) {
+// Empty when it cannot be drawn, or the host has no room for it (then "ws full" is pending).
+CapturedText drawWith(Value result, const ProbeChars& probe) {
     uint8_t saved[kBoxCharCount];
     std::memcpy(saved, session.boxChars, kBoxCharCount);
     FILE* log = session.logFile;
@@ -36,8 +37,8 @@ std::string drawWith(Value result, const ProbeChars& probe) {
     std::memcpy(session.boxChars, probe.chars, kBoxCharCount);
     session.logFile = nullptr;
     session.screenOutput = true;
-    std::string drawn;
-    setOutputSink(appendToString, &drawn);
+    CapturedText drawn;
+    setOutputSink(appendToCaptured, &drawn);
     Value shown = displayValue(result);
     setOutputSink(nullptr, nullptr);
     std::memcpy(session.boxChars, saved, kBoxCharCount);
@@ -49,9 +50,9 @@ std::string drawWith(Value result, const ProbeChars& probe) {
 
 }  // namespace
 
-void markFrames(Value result, const std::string& output, size_t displayStart, std::string& frames) {
+void markFrames(Value result, const CapturedText& output, size_t displayStart, CapturedText& frames) {
     ProbeChars probe = probeCharsFor(session.boxChars);
-    std::string drawn = drawWith(result, probe);
+    CapturedText drawn = drawWith(result, probe);
     if (drawn.size() != output.size() - displayStart) return;
     for (size_t i = 0; i < drawn.size(); ++i) {
         if (drawn[i] == output[displayStart + i]) continue;

@@ -25,8 +25,8 @@ static_assert(std::atomic<bool>::is_always_lock_free, "quarnInterrupt runs in si
 InterpreterThread& interpreterThread = *new InterpreterThread;
 
 struct Captured {
-    std::string output;
-    std::string frames;
+    CapturedText output;
+    CapturedText frames;
     std::string message;
 };
 Captured captured;
@@ -51,8 +51,9 @@ int finishCall() {
 
 bool libraryRunning() { return life == Life::Running; }
 
-void appendToString(void* context, const char* bytes, size_t n) {
-    static_cast<std::string*>(context)->append(bytes, n);
+void appendToCaptured(void* context, const char* bytes, size_t n) {
+    auto& text = *static_cast<CapturedText*>(context);
+    if (!text.refused && !text.bytes.append(bytes, n)) text.refused = true;
 }
 
 void runOnInterpreter(const std::function<void()>& job) { interpreterThread.run(job); }
@@ -90,19 +91,22 @@ int quarnExecute(const char* sentence, size_t length, QuarnOutcome* outcome) {
     if (!libraryRunning()) return QUARN_NOT_CREATED;
     const QuarnValue* shownValue = nullptr;
     int status = QUARN_OK;
+    size_t outputLength = 0;  // no output is handed over without its map of frames
     runOnInterpreter([&] {
         // Everything the sentence writes is its output: what scripts it runs show, then its result.
         captured.output.clear();
-        setOutputSink(appendToString, &captured.output);
+        setOutputSink(appendToCaptured, &captured.output);
         sentenceRunning = true;
         Value result = executeLine(sentence ? sentence : "", int32_t(length));
         size_t displayStart = captured.output.size();
         Value shown = session.errorCode == 0 && !session.noDisplay ? displayValue(result) : nullptr;
         sentenceRunning = false;
         setOutputSink(nullptr, nullptr);
-        captured.frames.assign(captured.output.size(), '\0');
-        if (shown && (shown->type & (T_BOX | FUNCTION_MASK)))
+        captured.frames.clear();
+        bool framesMade = !captured.output.refused && captured.frames.bytes.allocate(captured.output.size(), '\0');
+        if (framesMade && shown && (shown->type & (T_BOX | FUNCTION_MASK)))
             markFrames(shown, captured.output, displayStart, captured.frames);
+        if (framesMade) outputLength = captured.output.size();
         status = finishCall();
         if (status == QUARN_OK && shown && shown->type != T_MARK) shownValue = asHandle(shown);
     });
@@ -110,7 +114,7 @@ int quarnExecute(const char* sentence, size_t length, QuarnOutcome* outcome) {
     *outcome = QuarnOutcome{status,
                             captured.message.c_str(),
                             captured.output.data(),
-                            captured.output.size(),
+                            outputLength,
                             reinterpret_cast<const unsigned char*>(captured.frames.data()),
                             shownValue};
     return status;
