@@ -43,6 +43,7 @@ enum QuarnStatus {
     QUARN_ILL_FORMED_NAME = 4,
     QUARN_LIMIT_ERROR = 9,
     QUARN_VALUE_ERROR = 17,
+    QUARN_WS_FULL = 18,
     /* codes 1 to 18 are all the interpreter's; the ones above are those the library itself returns */
     QUARN_NOT_CREATED = -1,      /* no interpreter: quarnCreate has not succeeded */
     QUARN_ALREADY_CREATED = -2,  /* quarnCreate called a second time in this process */

@@ -202,3 +202,24 @@ TEST(Shutdown, EndsTheInterpreterForGood) {
 }
 
 }  // namespace
+
+// Run on its own under an address-space cap (see tests/CMakeLists.txt): the display of a value
+// that fits takes more room than is left, so the sentence is "ws full" with no output handed
+// over, and the library goes on.
+TEST(CappedMemory, OutputTheHostRefusesIsWsFull) {
+    ASSERT_EQ(quarnCreate(), QUARN_OK);
+    auto run = [](const std::string& sentence) {
+        QuarnOutcome outcome{};
+        quarnExecute(sentence.data(), sentence.size(), &outcome);
+        return outcome;
+    };
+    ASSERT_EQ(run("9!:3 ] 2147483647").status, QUARN_OK);
+    ASSERT_EQ(run("a =: 1e8 + i. 30000000").status, QUARN_OK);
+    QuarnOutcome shown = run("a");
+    EXPECT_EQ(shown.status, QUARN_WS_FULL) << shown.message;
+    EXPECT_EQ(shown.outputLength, 0u);
+    QuarnOutcome next = run("1 + 1");
+    EXPECT_EQ(next.status, QUARN_OK);
+    EXPECT_EQ(std::string(next.output, next.outputLength), "2\n");
+    quarnDestroy();
+}
