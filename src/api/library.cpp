@@ -19,7 +19,7 @@ enum class Life { NotCreated, Running, Destroyed };
 Life life = Life::NotCreated;
 std::atomic<bool> sentenceRunning{false};
 static_assert(std::atomic<bool>::is_always_lock_free, "quarnInterrupt runs in signal handlers");
-static_assert(QUARN_WS_FULL == E_WS_FULL && QUARN_LIMIT_ERROR == E_LIMIT, "the library hands over the interpreter's codes");
+static_assert(int(QUARN_WS_FULL) == int(E_WS_FULL) && int(QUARN_LIMIT_ERROR) == int(E_LIMIT), "the library hands over the interpreter's codes");
 
 // Never destroyed: at process exit a sentence may still be running, and joining its thread
 // would hold the exit up for ever.
