@@ -242,9 +242,12 @@ template <class Record, class Source, class Place>
         [&](uint32_t at, uint64_t r) { out[at] = int32_t(uint32_t(r)); });
 }
 
-// The least integer list sorted by its leading digit first: from about the size of a core's own
-// cache up, where digit passes over the whole list run at the speed of memory.
-constexpr int32_t kLeadingDigitItems = int32_t(1) << 18;
+// The least integer list sorted by its leading digit first. From here on the leading digit has 8
+// bits or more, so keys of up to 30 bits leave two digits below it, and each digit pass over the
+// whole list, 2 MiB or more of keys, would run at the speed of the outer caches or of memory.
+// Shorter lists, with three digits below the leading one, were measured faster by the plain
+// passes.
+constexpr int32_t kLeadingDigitItems = int32_t(1) << 19;
 
 // The leading digit spreads the keys over buckets of about 2^kBucketKeyBits keys, a few pages,
 // which the passes over one bucket find in the nearest caches.
@@ -336,7 +339,7 @@ void sortBucket(const IntegerKeys& keys, uint32_t* bucket, uint32_t m, int width
     int bits = std::bit_width(keys.range);
     auto record = [&](int32_t i) { return keys.key(i); };
     auto place = [&](uint32_t at, uint32_t k) { out[at] = keys.value(k); };
-    // A list this long that is not counted spans at least its length: its keys have 19 bits or more.
+    // A list this long that is not counted spans at least its length: its keys have 20 bits or more.
     if (n >= kLeadingDigitItems) return leadingDigitSort(keys, bits, out);
     // A list short enough for its buckets to stay in the caches is faster by leading digit.
     if (n < kBucketSortItems) {
