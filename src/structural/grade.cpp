@@ -242,6 +242,89 @@ template <class Record, class Source, class Place>
         [&](uint32_t at, uint64_t r) { out[at] = int32_t(uint32_t(r)); });
 }
 
+// The least integer list sorted by its leading digit first. From here on the leading digit has 8
+// bits or more, so keys of up to 30 bits leave two digits below it, and each digit pass over the
+// whole list, 2 MiB or more of keys, would run at the speed of the outer caches or of memory.
+// Shorter lists, with three digits below the leading one, were measured faster by the plain
+// passes.
+constexpr int32_t kLeadingDigitItems = int32_t(1) << 19;
+
+// The leading digit spreads the keys over buckets of about 2^kBucketKeyBits keys, a few pages,
+// which the passes over one bucket find in the nearest caches.
+constexpr int kBucketKeyBits = 12;
+
+// One bucket of m keys (at least two) sorted in place by `Digits` digits of `width` bits, the
+// last pass writing them as values: bucket to spare, spare to third when there are three digits,
+// then back to the bucket.
+template <int Digits>
+void sortBucket(const IntegerKeys& keys, uint32_t* bucket, uint32_t m, int width, uint32_t* spare, uint32_t* third) {
+    constexpr size_t kMaxBuckets = size_t(1) << 11;
+    uint32_t mask = (uint32_t(1) << width) - 1;
+    uint32_t counts[Digits][kMaxBuckets];
+    auto digit = [&](uint32_t k, int d) { return (k >> (d * width)) & mask; };
+    for (int d = 0; d < Digits; ++d) std::fill(counts[d], counts[d] + mask + 1, 0);
+    for (uint32_t i = 0; i < m; ++i)
+        for (int d = 0; d < Digits; ++d) ++counts[d][digit(bucket[i], d)];
+    for (int d = 0; d < Digits; ++d) {
+        uint32_t sum = 0;
+        for (uint32_t j = 0; j <= mask; ++j) sum += std::exchange(counts[d][j], sum);
+    }
+    uint32_t* source = bucket;
+    uint32_t* target = spare;
+    for (int d = 0; d + 1 < Digits; ++d) {
+        for (uint32_t i = 0; i < m; ++i) target[counts[d][digit(source[i], d)]++] = source[i];
+        source = target;
+        target = third;
+    }
+    uint32_t* last = counts[Digits - 1];
+    for (uint32_t i = 0; i < m; ++i) bucket[last[digit(source[i], Digits - 1)]++] = uint32_t(keys.value(source[i]));
+}
+
+// Keys of `bits` bits, more than kBucketKeyBits, sorted into `out` as values: one pass counts
+// their leading digits and one moves each key to its bucket in `out`; then each bucket in turn is
+// radix sorted by the digits below, two or three of at most 11 bits, between the bucket and
+// scratch lists as long as the largest bucket, the last pass writing the values back. So the
+// whole list is read twice and written once, instead of once per digit with a write into every
+// one of a digit's buckets spread over all of it. Keys alone are sorted, their order is all there
+// is to keep. False after "ws full".
+[[nodiscard]] bool leadingDigitSort(const IntegerKeys& keys, int bits, int32_t* out) {
+    constexpr int kMaxWidth = 11;
+    const int32_t n = keys.n;
+    // The digits below the leading one span at least 12 bits, so they are two or three.
+    int top = std::max(1, std::min(int(std::bit_width(uint32_t(n))), bits) - kBucketKeyBits);
+    int low = bits - top;
+    int digits = (low + kMaxWidth - 1) / kMaxWidth, width = (low + digits - 1) / digits;
+    size_t buckets = size_t(1) << top;
+    ScratchArray<uint32_t> start, next;
+    if (!start.allocate(buckets + 1, 0) || !next.allocate(buckets)) return false;
+    for (int32_t i = 0; i < n; ++i) ++start[size_t(keys.key(i) >> low) + 1];
+    uint32_t largest = 0;
+    for (size_t b = 0; b < buckets; ++b) {
+        largest = std::max(largest, start[b + 1]);
+        start[b + 1] += start[b];
+        next[b] = start[b];
+    }
+    uint32_t* sorted = reinterpret_cast<uint32_t*>(out);  // the keys, until their bucket's last pass
+    for (int32_t i = 0; i < n; ++i) {
+        uint32_t k = keys.key(i);
+        sorted[next[size_t(k >> low)]++] = k;
+    }
+    ScratchArray<uint32_t> spare, third;
+    if (!spare.allocate(largest) || (digits == 3 && !third.allocate(largest))) return false;
+    for (size_t b = 0; b < buckets; ++b) {
+        uint32_t* bucket = sorted + start[b];
+        uint32_t m = start[b + 1] - start[b];
+        if (m < 2) {
+            if (m) *bucket = uint32_t(keys.value(*bucket));
+        } else if (digits == 2) {
+            sortBucket<2>(keys, bucket, m, width, spare.data(), nullptr);
+        } else {
+            sortBucket<3>(keys, bucket, m, width, spare.data(), third.data());
+        }
+    }
+    return true;
+}
+
 // An integer list sorted by itself: equal values are indistinguishable, so the keys alone are
 // radix sorted and turned back into values (a short range is counted). False after "ws full".
 [[nodiscard]] bool integerSort(const int32_t* values, int32_t n, bool down, int32_t* out) {
@@ -256,6 +339,8 @@ template <class Record, class Source, class Place>
     int bits = std::bit_width(keys.range);
     auto record = [&](int32_t i) { return keys.key(i); };
     auto place = [&](uint32_t at, uint32_t k) { out[at] = keys.value(k); };
+    // A list this long that is not counted spans at least its length: its keys have 20 bits or more.
+    if (n >= kLeadingDigitItems) return leadingDigitSort(keys, bits, out);
     // A list short enough for its buckets to stay in the caches is faster by leading digit.
     if (n < kBucketSortItems) {
         Bucketed b = bucketRecords<uint32_t>(n, 0, bits, record, place);
