@@ -1,10 +1,14 @@
 """Runs the same operations in Quarn and in NumPy at two sizes and prints, per row, the best of
-several times in each, their ratio, and the peak host memory beyond the interpreter at rest
+several times in each (over alternating rounds), their ratio, and the peak host memory beyond the interpreter at rest
 against the bytes of the operation's arguments and result.
 
 Quarn runs in pipe mode with the largest value raised; each row is one session whose setup line
-builds the arguments, so its time is 6!:2 of the operation alone (the display row: the wall time
-of the line that shows x, its output read by this script). Peak memory is the session's peak
+builds the arguments, so its time is 6!:2 of the operation alone (the display row: 6!:2 of
+writing x to the session's output, x 1!:2 ] 2, in a session whose output is /dev/null, as NumPy
+writes its text to /dev/null). Both run on one processor, this script's, which the Quarn
+sessions inherit, so that a busy neighbour on a shared machine slows both alike rather than
+whichever it happens to share a processor with (QUARN_BENCH_CPU chooses it; the last one this
+script may use by default). Peak memory is the session's peak
 resident size while the operation runs (reset through /proc/PID/clear_refs after the setup) less
 its resident size at rest. NumPy's figures
 come from this script's own process: time.perf_counter and tracemalloc (NumPy reports its
@@ -22,6 +26,7 @@ QUARN = sys.argv[1]
 REPEATS = 5       # at least; quick operations run until about BUDGET seconds have passed
 BUDGET = 0.2
 MAX_REPEATS = 200
+ROUNDS = 3        # alternating rounds of each row
 
 
 def repeats_for(seconds):
@@ -122,6 +127,21 @@ def quarn_best(session, operation, repeats):
     return float(output.split("QUARN ")[1].split()[0].replace("_", "-"))
 
 
+def quarn_display_best(setup, n):
+    """Best time of writing x to an output that goes to /dev/null, by 6!:2 inside the session;
+    the session writes the figure to a file, its only way out."""
+    with tempfile.TemporaryDirectory() as folder:
+        figure = os.path.join(folder, "best")
+        once = f"6!:2 'x 1!:2 ] 2'"
+        lines = [f"n =. {n}", setup,
+                 f"(\": {once}) 1!:2 <'{figure}.once'",
+                 f"(\": <./ 6!:2 ] 10 # ,: 'x 1!:2 ] 2') 1!:2 <'{figure}'"]
+        subprocess.run([QUARN, OPTION], input=("\n".join(lines) + "\n").encode(),
+                       stdout=subprocess.DEVNULL, check=True)
+        with open(figure) as best:
+            return float(best.read().split()[0].replace("_", "-"))
+
+
 def quarn_row(setup, operation, n):
     """Best time of the operation and its peak resident memory beyond the session at rest."""
     session = QuarnSession()
@@ -129,17 +149,9 @@ def quarn_row(setup, operation, n):
     session.run(setup)
     at_rest = session.memory("VmRSS")
     session.reset_peak()
-    if operation is None:  # the display itself: the wall time of showing x, output read and dropped
-        best = float("inf")
-        runs = 1
-        while runs > 0:
-            start = time.perf_counter()
-            session.run("x")
-            seconds = time.perf_counter() - start
-            if best == float("inf"):
-                runs = repeats_for(seconds)
-            best = min(best, seconds)
-            runs -= 1
+    if operation is None:  # the display itself: shown once here for its memory, timed apart
+        session.run("x")
+        best = quarn_display_best(setup, n)
     else:
         once = quarn_best(session, operation, 1)
         best = min(once, quarn_best(session, operation, repeats_for(once)))
@@ -178,14 +190,26 @@ def megabytes(b):
     return f"{b / 1e6:8.1f}"
 
 
+def pin_to_one_processor():
+    allowed = sorted(os.sched_getaffinity(0))
+    chosen = int(os.environ.get("QUARN_BENCH_CPU", allowed[-1]))
+    os.sched_setaffinity(0, {chosen})
+
+
 def main():
+    pin_to_one_processor()
     print(f"{'operation':17} {'n':>8} {'Quarn s':>10} {'NumPy s':>10} {'ratio':>7}"
           f" {'Quarn MB':>9} {'NumPy MB':>9} {'args+res MB':>11} {'peak/size':>9}")
     for name, qsetup, qop, nsetup, nop in ROWS:
         for n in SIZES:
             n = MATMUL_SIZES[n] if name.startswith("+/ .") else n
-            nt, npeak, size = numpy_row(nsetup, nop, n)
-            qt, qpeak = quarn_row(qsetup, qop, n)
+            # Rounds alternate between the two, so that a burst of load on a shared machine
+            # spoils one round of each rather than all of one; the best of each counts.
+            nt = qt = float("inf")
+            for _ in range(ROUNDS):
+                nseconds, npeak, size = numpy_row(nsetup, nop, n)
+                qseconds, qpeak = quarn_row(qsetup, qop, n)
+                nt, qt = min(nt, nseconds), min(qt, qseconds)
             # Peak beyond rest: resident pages come in 4 KiB steps, so a row far below 1 MB reads 0.
             ratio = qt / nt if nt > 0 else float("inf")
             share = qpeak / size if size else float("nan")
