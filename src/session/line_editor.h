@@ -6,10 +6,10 @@
 
 void openLineEditor();
 // Shows the prompt and reads one line without its newline.
-TerminalRead readEditedLine(const char* prompt, std::string& line);
+TerminalRead readEditedLine(const char* prompt, ScratchArray<char>& line);
 // True when the reader shows input typed ahead itself, so that the terminal need not echo it.
 bool lineEditorShowsTypedAhead();
 // Lets the terminal go.
 void closeLineEditor();
 // Prompt and read with the terminal's own line editing, without libedit.
-TerminalRead readPlainLine(const char* prompt, std::string& line);
+TerminalRead readPlainLine(const char* prompt, ScratchArray<char>& line);

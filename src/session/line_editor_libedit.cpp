@@ -86,7 +86,7 @@ void openLineEditor() {
     el_source(editor, nullptr);  // the user's ~/.editrc
 }
 
-TerminalRead readEditedLine(const char* prompt, std::string& line) {
+TerminalRead readEditedLine(const char* prompt, ScratchArray<char>& line) {
     line.clear();
     if (!editor) return readPlainLine(prompt, line);
     currentPrompt = prompt;
@@ -98,11 +98,14 @@ TerminalRead readEditedLine(const char* prompt, std::string& line) {
         return TerminalRead::DISCARDED;
     }
     if (!text || count <= 0) return TerminalRead::END;
-    line.assign(text, size_t(count));
-    if (!line.empty() && line.back() == '\n') line.pop_back();
-    if (line.find_first_not_of(' ') != std::string::npos) {
+    size_t length = size_t(count);
+    if (text[length - 1] == '\n') --length;
+    if (!appendHostText(line, text, length)) return TerminalRead::REFUSED;
+    bool blank = true;
+    for (char ch : line) blank = blank && ch == ' ';
+    if (!blank) {
         HistEvent event;
-        ::history(entries, &event, H_ENTER, line.c_str());
+        ::history(entries, &event, H_ENTER, line.data());
         saveHistory();
     }
     return TerminalRead::LINE;

@@ -6,10 +6,11 @@
 #include <unistd.h>
 #include "session/line_editor.h"
 
-TerminalRead readPlainLine(const char* prompt, std::string& line) {
+TerminalRead readPlainLine(const char* prompt, ScratchArray<char>& line) {
     std::fputs(prompt, stdout);
     std::fflush(stdout);
     line.clear();
+    bool refused = false;  // the rest of a line the host has no room for is read and dropped
     for (;;) {
         char ch;
         ssize_t got = read(STDIN_FILENO, &ch, 1);
@@ -17,15 +18,17 @@ TerminalRead readPlainLine(const char* prompt, std::string& line) {
             std::fputs("\n", stdout);
             return TerminalRead::DISCARDED;
         }
-        if (got <= 0) return line.empty() ? TerminalRead::END : TerminalRead::LINE;
-        if (ch == '\n') return TerminalRead::LINE;
-        line.push_back(ch);
+        bool ended = got <= 0 || ch == '\n';
+        if (ended && refused) return TerminalRead::REFUSED;
+        if (got <= 0 && line.empty()) return TerminalRead::END;
+        if (ended) return appendHostText(line, "", 0) ? TerminalRead::LINE : TerminalRead::REFUSED;
+        if (!refused && !line.push(ch)) refused = true;
     }
 }
 
 #ifndef QUARN_HAVE_LIBEDIT
 void openLineEditor() {}
-TerminalRead readEditedLine(const char* prompt, std::string& line) { return readPlainLine(prompt, line); }
+TerminalRead readEditedLine(const char* prompt, ScratchArray<char>& line) { return readPlainLine(prompt, line); }
 bool lineEditorShowsTypedAhead() { return false; }
 void closeLineEditor() {}
 #endif

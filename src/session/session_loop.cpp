@@ -62,13 +62,19 @@ void reportOutcome(Value result, std::string_view line) {
     }
 }
 
+// A line the host had no room for, dropped unexecuted, is reported as the error it is.
+void writeRefusedLine() {
+    writeDirect(errorMessage(E_WS_FULL));
+    writeDirect("\n");
+}
+
 // Where the session's lines come from: the line editor at a terminal, else standard input, whose
 // lines are taken whole whatever their length (a long line is never executed in part).
 struct SessionInput {
     explicit SessionInput(bool atTerminal) : terminal(atTerminal) {}
     bool terminal;
     LineReader piped{stdin};
-    std::string typed;
+    ScratchArray<char> typed;
 };
 
 // Prompts and reads the next line of the session: false at the end of the session. A piped line
@@ -84,20 +90,20 @@ bool readSessionLine(SessionInput& input, std::string_view& line) {
                 line = std::string_view(input.piped.text(), input.piped.length());
                 return true;
             }
-            writeDirect(errorMessage(E_WS_FULL));
-            writeDirect("\n");
+            writeRefusedLine();
         }
     }
     for (;;) {
         TerminalRead read = readTerminalLine(input.typed);
         if (read == TerminalRead::LINE) {
-            line = input.typed;
+            line = std::string_view(input.typed.data(), input.typed.size());
             return true;
         }
         if (read == TerminalRead::END) {
             writeDirect("\n");
             return false;
         }
+        if (read == TerminalRead::REFUSED) writeRefusedLine();
     }
 }
 

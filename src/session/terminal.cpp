@@ -77,7 +77,7 @@ bool startTerminalMode() {
     return true;
 }
 
-TerminalRead readTerminalLine(std::string& line) {
+TerminalRead readTerminalLine(ScratchArray<char>& line) {
     flushOutput();
     applyLineSettings(false);
     TerminalRead outcome = readEditedLine("   ", line);

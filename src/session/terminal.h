@@ -4,6 +4,7 @@
 // locale. In every other case the console stays in pipe mode, byte for byte as specified.
 #pragma once
 #include <string>
+#include "arrays/scratch.h"
 #include <string_view>
 
 // Frames in Unicode line characters when standard output is a terminal with a UTF-8 locale (also
@@ -17,9 +18,11 @@ enum class TerminalRead {
     LINE,       // a line was entered
     DISCARDED,  // the interrupt key threw away the line being typed
     END,        // the end of input at an empty prompt
+    REFUSED,    // the host had no room for the line, which has been dropped
 };
-// Prompts with three blanks and reads one line, without its newline, of any length.
-TerminalRead readTerminalLine(std::string& line);
+// Prompts with three blanks and reads one line, without its newline, of any length, into scratch
+// space with a NUL after it that its size does not count.
+TerminalRead readTerminalLine(ScratchArray<char>& line);
 
 // Puts the terminal back as the session found it; also done at exit.
 void endTerminalMode();
