@@ -110,9 +110,20 @@ struct IntegerKeys {
     return true;
 }
 
+// Digits of a radix pass are at most 11 bits, so that a pass's buckets take 8 KiB of counts and
+// its writes go to few enough places at once; lists of 2^16 to 2^18 four-byte keys, which stay
+// in the processor's own cache, pass fewer times by digits of up to 15 bits (30-bit keys in two
+// passes rather than three). Elsewhere, and for eight-byte records, the narrower digits were
+// measured faster.
+constexpr int kDigitBits = 11, kWideDigitBits = 15;
+template <class Record>
+bool wideDigitsPay(int32_t n) {
+    return sizeof(Record) == 4 && n >= (int32_t(1) << 16) && n < (int32_t(1) << 18);
+}
+
 // Stable least-significant-digit radix sort of n records, record(i) giving record i, whose key
 // is held in bits keyShift and up and has `bits` significant bits (at most 32), in as few digits
-// of at most 11 bits as those need: equal digits keep their order, so records with equal keys
+// as those need (of the widths above): equal digits keep their order, so records with equal keys
 // stay in the order they came. Every digit's counts are taken in one pass, and a digit that is
 // the same in every record moves nothing and is skipped. The first pass reads the records from
 // record(i), the others go back and forth between two lists of n records, and the last hands each
@@ -121,10 +132,14 @@ struct IntegerKeys {
 // is scratch space. False after "ws full".
 template <class Record, class Source, class Place>
 [[nodiscard]] bool radixPasses(int32_t n, int keyShift, int bits, Source record, Place place, Record* lent = nullptr) {
-    constexpr int kMaxDigits = 3, kMaxWidth = 11;
-    int digits = std::max(1, (bits + kMaxWidth - 1) / kMaxWidth), width = (bits + digits - 1) / digits;
+    constexpr int kMaxDigits = 3;
+    int maxWidth = wideDigitsPay<Record>(n) ? kWideDigitBits : kDigitBits;
+    int digits = std::max(1, (bits + maxWidth - 1) / maxWidth), width = (bits + digits - 1) / digits;
     size_t buckets = size_t(1) << width, mask = buckets - 1;
-    uint32_t counts[kMaxDigits][size_t(1) << kMaxWidth] = {};
+    ScratchArray<uint32_t> countSpace;
+    if (!countSpace.allocate(size_t(digits) * buckets, 0)) return false;
+    uint32_t* counts[kMaxDigits];
+    for (int d = 0; d < digits; ++d) counts[d] = countSpace.data() + size_t(d) * buckets;
     auto digit = [&](Record r, int d) { return size_t(r >> (keyShift + d * width)) & mask; };
     for (int32_t i = 0; i < n; ++i) {
         Record r = record(i);
