@@ -260,12 +260,21 @@ Value newSymbolTable(int32_t capacity) { return allocList(T_SYMTAB, capacity); }
 // freeing it later walks none of its slots.
 void releaseBindings(Value table) {
     SymbolEntry* entries = entriesOf(table);
-    for (int32_t i = 0; i < table->count; ++i) {
-        if (!entries[i].name) continue;
-        release(entries[i].name);
-        release(entries[i].value);
-        entries[i] = {nullptr, nullptr};
+    auto releaseSlot = [](SymbolEntry& entry) {
+        if (!entry.name) return;
+        release(entry.name);
+        release(entry.value);
+        entry = {nullptr, nullptr};
+    };
+    // A table is mostly empty: four empty slots are passed at once.
+    int32_t i = 0;
+    for (; i + 4 <= table->count; i += 4) {
+        if (!(reinterpret_cast<uintptr_t>(entries[i].name) | reinterpret_cast<uintptr_t>(entries[i + 1].name) |
+              reinterpret_cast<uintptr_t>(entries[i + 2].name) | reinterpret_cast<uintptr_t>(entries[i + 3].name)))
+            continue;
+        for (int32_t k = i; k < i + 4; ++k) releaseSlot(entries[k]);
     }
+    for (; i < table->count; ++i) releaseSlot(entries[i]);
     ownershipWord(table) = 0;
 }
 
