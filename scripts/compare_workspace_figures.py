@@ -8,6 +8,9 @@ the given transcripts (one session per file, in order, so that names are defined
 the extra corpus files.
 
     compare_workspace_figures.py REFERENCE_BINARY BINARY FILE...
+
+A random corpus in the same form comes from the soak driver:
+    build/release/tests/quarn_soak --print 30000 SEED | sed 's/^/>>> /' > random.qt
 """
 import re
 import subprocess

@@ -3,6 +3,8 @@
 // workspace counters must be exactly at their baseline, and the resident memory of the process
 // must not have grown beyond a small allowance since the first tenth of the run.
 //   quarn_soak [SENTENCES] [SEED]
+//   quarn_soak --print SENTENCES SEED   writes the sentences, one a line, and runs none (a corpus
+//                                       for scripts/compare_workspace_figures.py)
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -64,6 +66,11 @@ int soak(long total, uint64_t seed) {
 
 // The session runs on a thread with the console program's large stack, as it does there.
 int main(int argc, char** argv) {
+    if (argc == 4 && std::string(argv[1]) == "--print") {
+        SentenceGenerator generator(std::strtoull(argv[3], nullptr, 10));
+        for (long i = std::atol(argv[2]); i > 0; --i) std::printf("%s\n", generator.next().c_str());
+        return 0;
+    }
     Run run = {argc > 1 ? std::atol(argv[1]) : 1000000, argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 1, 1};
     InterpreterThread thread;
     thread.start();
