@@ -450,9 +450,7 @@ public:
     // Adds x, not yet held; false after "ws full".
     [[nodiscard]] bool add(Value x, int64_t count) {
         if (2 * (used_ + 1) > slots_.size() && !grow()) return false;
-        size_t i = start(x);
-        while (slots_[i].key) i = (i + 1) & (slots_.size() - 1);
-        slots_[i] = {x, count};
+        place({x, count});
         ++used_;
         return true;
     }
@@ -466,16 +464,18 @@ private:
     size_t start(Value x) const {
         return size_t((uint64_t(reinterpret_cast<uintptr_t>(x)) >> 4) * 0x9e3779b97f4a7c15ull >> 17) & (slots_.size() - 1);
     }
+    // Into the first free slot from the key's start.
+    void place(const Slot& slot) {
+        size_t i = start(slot.key);
+        while (slots_[i].key) i = (i + 1) & (slots_.size() - 1);
+        slots_[i] = slot;
+    }
     [[nodiscard]] bool grow() {
         ScratchArray<Slot> old;
         old.swap(slots_);
         if (!slots_.allocate(old.size() ? 2 * old.size() : 64, Slot{nullptr, 0})) return false;
-        for (const Slot& slot : old) {
-            if (!slot.key) continue;
-            size_t i = start(slot.key);
-            while (slots_[i].key) i = (i + 1) & (slots_.size() - 1);
-            slots_[i] = slot;
-        }
+        for (const Slot& slot : old)
+            if (slot.key) place(slot);
         return true;
     }
     ScratchArray<Slot> slots_;  // a power of two of them, at most half in use

@@ -41,8 +41,7 @@ Value dyadStep(Value x, Value current, Value u) { return bodyOf(u)->dyad(x, curr
     const int32_t* p = intsOf(powers);
     int32_t n = 0;
     for (int32_t i = 0; i < powers->count; ++i) n += (p[i] < 0) == negative;
-    if (!order.allocate(size_t(n))) return false;
-    order.clear();
+    if (!order.reserve(size_t(n))) return false;
     for (int32_t i = 0; i < powers->count; ++i)
         if ((p[i] < 0) == negative) (void)order.push(i);
     std::stable_sort(order.begin(), order.end(), [p](int32_t a, int32_t b) {

@@ -33,15 +33,13 @@ Value makePermanent(Value v) {
 // for the fresh name blocks that its users count as made.
 Value uncountedPermanentName(uint8_t id) {
     int32_t mark = tempMark();
-    Value v = nameFromId(id);
+    Value v = retain(nameFromId(id));  // outlives its registration, which is dropped
     if (!v) return nullptr;
-    makePermanent(v);
-    releaseTo(mark);  // drops the registration only: a permanent block is never freed
-    makePermanent(v);
+    releaseTo(mark);
     int32_t bytes = arrayBytes(v->type, v->count, v->rank);
     counters.bytesInUse -= bytes;
     counters.bytesAllocatedTotal -= bytes;
-    return v;
+    return makePermanent(v);
 }
 
 bool createConstants() {

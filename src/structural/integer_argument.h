@@ -4,25 +4,20 @@
 #include "arrays/constructors.h"
 #include "arrays/workspace.h"
 
-// The one amount that a boolean or integer x of one atom holds, read in place; false for any
-// other x. Inside the caller's temporaries scope, the integer copy that converting x would have
-// made is counted as made there, so the workspace figures are those of the conversion.
-inline bool oneIntegerInPlace(Value x, int32_t& amount) {
-    if (x->count != 1 || (x->type != T_INT && x->type != T_BOOL)) return false;
-    if (x->type == T_INT) {
-        amount = intsOf(x)[0];
-        return true;
-    }
-    amount = bytesOf(x)[0];
-    countTemporary(arrayBytes(T_INT, 1, x->rank));
-    return true;
-}
-
-// f applied to x converted to integers, in a temporaries scope that keeps only f's result; null
-// (with the conversion's error) when x does not convert.
+// f(ints, shaped) with x's atoms as integers, in a temporaries scope that keeps only f's result:
+// `ints` the integer data and `shaped` an array of x's count, rank and shape (the converted copy,
+// or x itself). Null (with the conversion's error) when x does not convert. One boolean atom (a
+// count or amount computed by a comparison, the usual case in loops) is read in place: the integer
+// copy that converting it would make is counted where it would live, so the workspace figures are
+// those of the conversion.
 template <class F>
 [[nodiscard]] Value withIntegers(Value x, F&& f) {
     TempScope scope;
+    if (x->count == 1 && x->type == T_BOOL && !errorPending()) {
+        int32_t one = bytesOf(x)[0];
+        countTemporary(arrayBytes(T_INT, 1, x->rank));
+        return scope.keep(f(static_cast<const int32_t*>(&one), x));
+    }
     Value ints = asIntegers(x);
-    return scope.keep(ints ? f(ints) : nullptr);
+    return scope.keep(ints ? f(static_cast<const int32_t*>(intsOf(ints)), ints) : nullptr);
 }

@@ -192,7 +192,7 @@ Value normalizeIndices(int32_t n, Value x) {
 Value selectCells(Value positions, Value y, int32_t k) {
     if (!positions || !y) return nullptr;
     return withIntegers(positions,
-                        [y, k](Value p) { return gatherCells(intsOf(p), p->count, p->rank, shapeData(p), y, k); });
+                        [y, k](const int32_t* ints, Value p) { return gatherCells(ints, p->count, p->rank, shapeData(p), y, k); });
 }
 
 Value from(Value x, Value y, Value self) {

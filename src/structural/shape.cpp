@@ -43,9 +43,9 @@ namespace {
 
 Value reshapeAtoms(Value shape, Value y) {
     if (!shape || !y) return nullptr;
-    return withIntegers(shape, [y](Value lengths) {
+    return withIntegers(shape, [y](const int32_t* ints, Value lengths) {
         if (lengths->count > MAX_RANK) return fail(E_LIMIT);
-        return reshapeTo(lengths->count, intsOf(lengths), y);
+        return reshapeTo(lengths->count, ints, y);
     });
 }
 
@@ -57,12 +57,12 @@ Value shapeOf(Value y, Value) {
 
 Value reshape(Value x, Value y, Value self) {
     APPLY_DYAD_AT_RANK(x, y, self, 1, RANK_INFINITE, reshape);
-    return withIntegers(x, [y](Value lengths) {
+    return withIntegers(x, [y](const int32_t* ints, Value lengths) {
         int32_t itemAxes = y->rank > 0 ? y->rank - 1 : 0;
         int32_t rank = lengths->count + itemAxes;
         if (rank > MAX_RANK) return fail(E_LIMIT);
         int32_t shape[2 * MAX_RANK + 2];
-        std::memcpy(shape, intsOf(lengths), 4 * size_t(lengths->count));
+        std::memcpy(shape, ints, 4 * size_t(lengths->count));
         std::memcpy(shape + lengths->count, shapeData(y) + 1, 4 * size_t(itemAxes));
         return reshapeTo(rank, shape, y);
     });
@@ -70,42 +70,34 @@ Value reshape(Value x, Value y, Value self) {
 
 Value tally(Value y, Value) { return scalarInt(itemCount(y)); }
 
-Value copy(Value x, Value y, Value self) {
-    APPLY_DYAD_AT_RANK(x, y, self, 1, RANK_INFINITE, copy);
-    if (x->type == T_BOOL && x->rank == 1 && y->rank > 0 && x->count == itemCount(y)) return compressItems(x, y);
-    TempScope scope;
-    // One count (the usual case in loops) is read in place.
-    int32_t oneCount;
-    const int32_t* repeat = &oneCount;
-    int32_t repeatCount = 1;
-    if (!oneIntegerInPlace(x, oneCount)) {
-        Value counts = asIntegers(x);
-        if (!counts) return scope.keep(nullptr);
-        repeat = intsOf(counts);
-        repeatCount = counts->count;
-    }
+namespace {
+
+// The items of y, each repeated as often as its count says (one count for every item when the
+// counts are a scalar).
+[[nodiscard]] Value copyItems(const int32_t* repeat, Value counts, Value y) {
+    int32_t repeatCount = counts->count;
     for (int32_t j = 0; j < repeatCount; ++j)
-        if (repeat[j] < 0) return scope.keep(fail(E_DOMAIN));
+        if (repeat[j] < 0) return fail(E_DOMAIN);
     int32_t items = itemCount(y);
-    bool scalarCount = x->rank == 0;
-    if (!scalarCount && y->rank > 0 && repeatCount != items) return scope.keep(fail(E_LENGTH));
+    bool scalarCount = counts->rank == 0;
+    if (!scalarCount && y->rank > 0 && repeatCount != items) return fail(E_LENGTH);
     int64_t total = 0;
     if (scalarCount) total = int64_t(repeat[0]) * (y->rank == 0 ? 1 : items);
     else
         for (int32_t j = 0; j < repeatCount; ++j) total += repeat[j];
-    if (total > INT32_MAX) return scope.keep(fail(E_LIMIT));
+    if (total > INT32_MAX) return fail(E_LIMIT);
     if (y->rank == 0) {
         int32_t length = int32_t(total);
-        return scope.keep(reshapeTo(1, &length, y));
+        return reshapeTo(1, &length, y);
     }
     int32_t shape[MAX_RANK + 1];
     std::memcpy(shape, shapeData(y), 4 * size_t(y->rank));
     shape[0] = int32_t(total);
     int64_t itemAtoms = total ? wideAtomsPerItem(y) : 0;
     int64_t atoms = total * itemAtoms;
-    if (atoms > INT32_MAX) return scope.keep(fail(E_LIMIT));
+    if (atoms > INT32_MAX) return fail(E_LIMIT);
     Value z = allocArray(y->type, int32_t(atoms), y->rank, shape);
-    if (!z) return scope.keep(nullptr);
+    if (!z) return nullptr;
     size_t itemBytes = size_t(itemAtoms) * size_t(storedElementSize(y->type));
     char* out = dataOf(z);
     const char* in = dataOf(y);
@@ -113,5 +105,13 @@ Value copy(Value x, Value y, Value self) {
         int32_t times = scalarCount ? repeat[0] : repeat[j];
         for (int32_t t = 0; t < times; ++t, out += itemBytes) std::memcpy(out, in + size_t(j) * itemBytes, itemBytes);
     }
-    return scope.keep(z);
+    return z;
+}
+
+}  // namespace
+
+Value copy(Value x, Value y, Value self) {
+    APPLY_DYAD_AT_RANK(x, y, self, 1, RANK_INFINITE, copy);
+    if (x->type == T_BOOL && x->rank == 1 && y->rank > 0 && x->count == itemCount(y)) return compressItems(x, y);
+    return withIntegers(x, [y](const int32_t* repeat, Value counts) { return copyItems(repeat, counts, y); });
 }

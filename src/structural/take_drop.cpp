@@ -93,17 +93,11 @@ int32_t takeShape(Value y, int32_t n, int32_t* shape) {
     return z;
 }
 
-// Take or drop with the amounts x (a list, one per leading axis of y) converted to integers;
-// one amount, the usual case in loops, is read in place.
+// Take or drop with the amounts x (a list, one per leading axis of y) converted to integers.
 template <Value (*byAxis)(int32_t n, const int32_t* amounts, Value y)>
 [[nodiscard]] Value byAmounts(Value x, Value y, Value self) {
     APPLY_DYAD_AT_RANK(x, y, self, 1, RANK_INFINITE, byAmounts<byAxis>);
-    if (x->count == 1) {
-        TempScope scope;
-        int32_t amount;
-        if (oneIntegerInPlace(x, amount)) return scope.keep(byAxis(1, &amount, y));
-    }
-    return withIntegers(x, [y](Value amounts) { return byAxis(amounts->count, intsOf(amounts), y); });
+    return withIntegers(x, [y](const int32_t* ints, Value amounts) { return byAxis(amounts->count, ints, y); });
 }
 
 }  // namespace

@@ -170,19 +170,19 @@ bool nameAxes(Value axes, int32_t n, bool* used, int32_t* named, int32_t& count)
 
 Value generalTranspose(Value map, Value y) {
     if (!map || !y) return nullptr;
-    return withIntegers(map, [y](Value m) {
+    return withIntegers(map, [y](const int32_t* axes, Value m) {
         if (m->count != y->rank) return fail(E_LENGTH);
         bool covered[MAX_RANK + 1] = {};
         int32_t largest = -1;
         for (int32_t a = 0; a < m->count; ++a) {
-            int32_t j = intsOf(m)[a];
+            int32_t j = axes[a];
             if (j < 0 || j >= y->rank) return fail(E_INDEX);
             covered[j] = true;
             largest = j > largest ? j : largest;
         }
         for (int32_t j = 0; j <= largest; ++j)
             if (!covered[j]) return fail(E_INDEX);
-        return transposeByMap(intsOf(m), y);
+        return transposeByMap(axes, y);
     });
 }
 

@@ -121,8 +121,7 @@ Value parseNumber(int32_t length, const char* chars, NumberSpelling spelling) {
         if (text[i] != ' ' && (i == 0 || text[i - 1] == ' ')) ++tokens;
     }
     ScratchArray<Complex> values;
-    if (!values.allocate(tokens)) return nullptr;
-    values.clear();
+    if (!values.reserve(tokens)) return nullptr;
     char* p = text.data();
     for (size_t k = 0; k < tokens; ++k) {
         double re;

@@ -421,13 +421,7 @@ Value nameReference(Value name) {
         return pushTemporary(retain(v));
     }
     if (formed && !(text = formedNameText(name))) return nullptr;
-    if (formed) {
-        countFormedNameText(name, true);
-        // The reference looks its text up again on every application: it starts where the word
-        // was just found.
-        RememberedSlot& found = rememberedSlotOf(name);
-        if (found.name == name) rememberedSlotOf(text) = {text, found.slot};
-    }
+    if (formed) countFormedNameText(name, true);
     FunctionBody* body = bodyOf(v);
     return makeFunction('~', v->type, nameReferenceMonad, nameReferenceDyad, text, nullptr, nullptr,
                         body->monadRank, body->leftRank, body->rightRank);
