@@ -18,10 +18,9 @@ TerminalRead readPlainLine(const char* prompt, ScratchArray<char>& line) {
             std::fputs("\n", stdout);
             return TerminalRead::DISCARDED;
         }
-        bool ended = got <= 0 || ch == '\n';
-        if (ended && refused) return TerminalRead::REFUSED;
-        if (got <= 0 && line.empty()) return TerminalRead::END;
-        if (ended) return appendHostText(line, "", 0) ? TerminalRead::LINE : TerminalRead::REFUSED;
+        if (got <= 0 && line.empty() && !refused) return TerminalRead::END;
+        if (got <= 0 || ch == '\n')
+            return !refused && appendHostText(line, "", 0) ? TerminalRead::LINE : TerminalRead::REFUSED;
         if (!refused && !line.push(ch)) refused = true;
     }
 }
