@@ -200,7 +200,11 @@ def main():
     pin_to_one_processor()
     print(f"{'operation':17} {'n':>8} {'Quarn s':>10} {'NumPy s':>10} {'ratio':>7}"
           f" {'Quarn MB':>9} {'NumPy MB':>9} {'args+res MB':>11} {'peak/size':>9}")
+    # QUARN_BENCH_ROWS, words separated by commas, keeps the rows whose names start with one.
+    chosen = [w for w in os.environ.get("QUARN_BENCH_ROWS", "").split(",") if w]
     for name, qsetup, qop, nsetup, nop in ROWS:
+        if chosen and not any(name.startswith(w) for w in chosen):
+            continue
         for n in SIZES:
             n = MATMUL_SIZES[n] if name.startswith("+/ .") else n
             # Rounds alternate between the two, so that a burst of load on a shared machine

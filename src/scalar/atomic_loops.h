@@ -7,6 +7,7 @@
 #include <type_traits>
 #include "arrays/workspace.h"
 #include "core/errors.h"
+#include "scalar/streamed_stores.h"
 #include "scalar/wide_lanes.h"
 
 namespace scalar {
@@ -90,24 +91,37 @@ inline auto callElement(Op& op, Flag& flag, T... atoms) {
 
 // z[k] = op(x atom, y atom) over the agreed arguments, in the compute type C; returns the
 // operation's flag.
-template <class C, class R, class A, class B, class Op>
+template <class C, bool Wide, class R, class A, class B, class Op>
 [[gnu::always_inline]] inline bool dyadKernelBody(R* __restrict z, const A* __restrict x, const B* __restrict y,
                                                   const Agreement& g, Op& op) {
     const size_t ns = size_t(g.shortCount), rep = size_t(g.repeat);
     Flag flag = 0;
     if (ns == 0 || rep == 0) return false;
     if (ns == 1) {
-        if (g.shortIsLeft) {
-            const C a = widen<C>(x[0]);
-            for (size_t i = 0; i < rep; ++i) z[i] = callElement(op, flag, a, widen<C>(y[i]));
-        } else {
-            const C b = widen<C>(y[0]);
-            for (size_t i = 0; i < rep; ++i) z[i] = callElement(op, flag, widen<C>(x[i]), b);
-        }
+        auto fill = [&](R* __restrict out, size_t first, size_t count) {
+            Flag f = 0;
+            if (g.shortIsLeft) {
+                const C a = widen<C>(x[0]);
+                for (size_t i = 0; i < count; ++i) out[i] = callElement(op, f, a, widen<C>(y[first + i]));
+            } else {
+                const C b = widen<C>(y[0]);
+                for (size_t i = 0; i < count; ++i) out[i] = callElement(op, f, widen<C>(x[first + i]), b);
+            }
+            flag |= f;
+        };
+        if (streamsResult(z, rep)) fillStreamed<Wide>(z, rep, fill);
+        else fill(z, 0, rep);
         return flag != 0;
     }
     if (rep == 1) {
-        for (size_t i = 0; i < ns; ++i) z[i] = callElement(op, flag, widen<C>(x[i]), widen<C>(y[i]));
+        auto fill = [&](R* __restrict out, size_t first, size_t count) {
+            Flag f = 0;
+            for (size_t i = 0; i < count; ++i)
+                out[i] = callElement(op, f, widen<C>(x[first + i]), widen<C>(y[first + i]));
+            flag |= f;
+        };
+        if (streamsResult(z, ns)) fillStreamed<Wide>(z, ns, fill);
+        else fill(z, 0, ns);
         return flag != 0;
     }
     for (size_t r = 0; r < rep; ++r) {
@@ -130,13 +144,13 @@ template <class C, class R, class A, class B, class Op>
 template <class C, class R, class A, class B, class Op>
 [[gnu::target("avx2")]] bool dyadKernelWide(R* __restrict z, const A* __restrict x, const B* __restrict y,
                                             const Agreement& g, Op& op) {
-    return dyadKernelBody<C>(z, x, y, g, op);
+    return dyadKernelBody<C, true>(z, x, y, g, op);
 }
 
 template <class C, class R, class A, class B, class Op>
 inline bool dyadKernel(R* __restrict z, const A* __restrict x, const B* __restrict y, const Agreement& g,
                        Op& op) {
-    return haveWideLanes() ? dyadKernelWide<C>(z, x, y, g, op) : dyadKernelBody<C>(z, x, y, g, op);
+    return haveWideLanes() ? dyadKernelWide<C>(z, x, y, g, op) : dyadKernelBody<C, false>(z, x, y, g, op);
 }
 
 // True when pred(x atom, y atom) holds for some pair; stops at the first.
