@@ -374,6 +374,29 @@ void countVanishedTemporaries(int32_t bytes, int32_t registrations, int32_t kept
     if (keptBytes) (void)registerBlock(countedBytesSlot(keptBytes), 1, false);
 }
 
+Value pushTemporaryAfterVanished(Value x, int32_t bytes, int32_t registrations, int32_t keptBytes) {
+    int64_t weight = registrationWeight(x);
+    // When both registrations fit in the current blocks of both stacks, neither makes or drops a
+    // block, and the two calls come to these additions.
+    if (keptBytes > 0 && countedUsed + std::max<int64_t>(registrations, 1 + weight) <= kStackSlots &&
+        stackUsed + 2 <= kStackSlots) {
+        counters.bytesAllocatedTotal += bytes;
+        int64_t peak = counters.bytesInUse + bytes;
+        if (peak > counters.sentenceHighWater) counters.sentenceHighWater = peak;
+        counters.bytesInUse = peak - (bytes - keptBytes);
+        int64_t depth = countedDepth();
+        stackDepths[stackUsed] = depth << 1;
+        stackSlots[stackUsed] = countedBytesSlot(keptBytes);
+        stackDepths[stackUsed + 1] = (depth + 1) << 1 | 1;
+        stackSlots[stackUsed + 1] = x;
+        stackUsed += 2;
+        countedUsed += 1 + weight;
+        return x;
+    }
+    countVanishedTemporaries(bytes, registrations, keptBytes);
+    return pushTemporary(x);
+}
+
 void countVanishedTemporary(int32_t bytes) {
     countAllocation(bytes);
     if (!countedPush(1, false)) return;

@@ -71,6 +71,9 @@ constexpr int32_t charArrayBytes(int32_t count, int32_t rank) { return 4 * (4 + 
 constexpr int32_t boxListBytes(int32_t count) { return 4 * (5 + count); }
 void countVanishedTemporaries(int32_t bytes, int32_t registrations, int32_t keptBytes);
 void countVanishedTemporary(int32_t bytes);
+// countVanishedTemporaries(bytes, registrations, keptBytes) and then pushTemporary(x), in one
+// step where no stack block is made or dropped (registrations at most 2).
+Value pushTemporaryAfterVanished(Value x, int32_t bytes, int32_t registrations, int32_t keptBytes);
 // keepResult for a value without references whose copy was counted with countTemporary just
 // before the release: if only the keeping holds x once the temporaries are released, x itself
 // stands for the copy (the original would have been freed); otherwise the copy is made now.

@@ -309,6 +309,22 @@ int32_t bindingSlot(Value name, Value table) {
     return slot;
 }
 
+namespace {
+
+// The value that the table searched first (the local one, if any, else the global one) binds to
+// the name when the slot remembered for the name block binds it there: what lookupName finds
+// then. Null when the full lookup must decide.
+inline Value rememberedValue(Value name) {
+    Value table = session.localTable ? session.localTable : session.globalTable;
+    const RememberedSlot& remembered = rememberedSlotOf(name);
+    if (remembered.name != name || remembered.slot >= table->count) return nullptr;
+    const SymbolEntry& entry = entriesOf(table)[remembered.slot];
+    if (!entry.name || isTombstone(entry.name) || !sameName(entry.name, name)) return nullptr;
+    return entry.value;
+}
+
+}  // namespace
+
 Value lookupIn(Value name, Value table) {
     int32_t slot = bindingSlot(name, table);
     return slot < 0 ? nullptr : entriesOf(table)[slot].value;
@@ -341,6 +357,21 @@ bool eraseName(Value name, Value table, bool keepConstant) {
 // probe stops at the first empty or erased slot on the path, which the lookup has passed already.
 Value assignName(Value name, Value value, Value table) {
     if (!name || !value) return nullptr;
+    // The common reassignment: the binding sits where the name's probe starts, so no slot on the
+    // path comes before it and the new binding would be inserted into the very slot it erases.
+    // It is replaced there, its name and value released in the order eraseSlot releases them.
+    SymbolEntry& first = entriesOf(table)[probeStartOf(name, table->count).slot];
+    Value stored = first.name;
+    if (stored && first.value && !isTombstone(stored) && sameName(stored, name) && !isConstantName(name)) {
+        // The same name block, as a loop's assignment stores every time, keeps its count.
+        bool sameBlock = stored == name;
+        if (!sameBlock) retain(name);
+        retain(value);
+        if (!sameBlock) release(stored);
+        if (!handOverToApplication(first.value)) release(first.value);
+        first = {name, value};
+        return constants.mark;
+    }
     retain(name);
     retain(value);
     AssignmentProbe probe = probeForAssignment(name, table);
@@ -409,6 +440,17 @@ Value formedNameText(Value name) {
 
 Value nameReference(Value name) {
     bool formed = isFormedName(name);
+    // A noun bound where its name was found last, the most common reference: looked up through
+    // that slot, its text counted and the noun registered in one step.
+    if (formed) {
+        Value v = rememberedValue(name);
+        if (v && isNoun(v)) {
+            int32_t list = charArrayBytes(name->count, 1);
+            if (name->count != 1) return pushTemporaryAfterVanished(retain(v), list, 1, list);
+            int32_t scalar = charArrayBytes(1, 0);
+            return pushTemporaryAfterVanished(retain(v), list + scalar, 2, scalar);
+        }
+    }
     Value text = formed ? name : nameFromText(name);
     if (!text) return nullptr;
     Value v = lookupName(text);
