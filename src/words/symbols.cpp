@@ -62,6 +62,8 @@ void walkProbe(Value name, Value table, Visit visit) {
 
 // The slot binding the name, or -1. Stops at an empty slot, or after visiting every slot.
 int32_t findSlot(Value name, Value table) {
+    // A name that a table does not bind mostly starts its probe on an empty slot.
+    if (!entriesOf(table)[probeStartOf(name, table->count).slot].name) return -1;
     int32_t slot = -1;
     walkProbe(name, table, [&](int32_t i, Value stored) {
         if (stored && !isTombstone(stored) && sameName(stored, name)) slot = i;
@@ -362,7 +364,15 @@ Value assignName(Value name, Value value, Value table) {
     // It is replaced there, its name and value released in the order eraseSlot releases them.
     SymbolEntry& first = entriesOf(table)[probeStartOf(name, table->count).slot];
     Value stored = first.name;
-    if (stored && first.value && !isTombstone(stored) && sameName(stored, name) && !isConstantName(name)) {
+    // A name bound for the first time where its probe starts on an empty slot: the probe stops
+    // there at once and inserts it there.
+    if (!stored) {
+        retain(name);
+        retain(value);
+        first = {name, value};
+        return constants.mark;
+    }
+    if (first.value && !isTombstone(stored) && sameName(stored, name) && !isConstantName(name)) {
         // The same name block, as a loop's assignment stores every time, keeps its count.
         bool sameBlock = stored == name;
         if (!sameBlock) retain(name);
