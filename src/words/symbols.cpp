@@ -48,9 +48,8 @@ bool isTombstone(Value name) { return name == constants.mark; }
 // Walks the name's probe path, visiting each slot at most once, until visit(slot, stored name)
 // returns true.
 template <class Visit>
-void walkProbe(Value name, Value table, Visit visit) {
+void walkProbeFrom(ProbeStart probe, Value table, Visit visit) {
     int32_t capacity = table->count;
-    ProbeStart probe = probeStartOf(name, capacity);
     SymbolEntry* entries = entriesOf(table);
     int32_t i = probe.slot;
     for (int32_t visited = 0; visited < capacity; ++visited) {
@@ -60,12 +59,18 @@ void walkProbe(Value name, Value table, Visit visit) {
     }
 }
 
+template <class Visit>
+void walkProbe(Value name, Value table, Visit visit) {
+    walkProbeFrom(probeStartOf(name, table->count), table, visit);
+}
+
 // The slot binding the name, or -1. Stops at an empty slot, or after visiting every slot.
 int32_t findSlot(Value name, Value table) {
     // A name that a table does not bind mostly starts its probe on an empty slot.
-    if (!entriesOf(table)[probeStartOf(name, table->count).slot].name) return -1;
+    ProbeStart probe = probeStartOf(name, table->count);
+    if (!entriesOf(table)[probe.slot].name) return -1;
     int32_t slot = -1;
-    walkProbe(name, table, [&](int32_t i, Value stored) {
+    walkProbeFrom(probe, table, [&](int32_t i, Value stored) {
         if (stored && !isTombstone(stored) && sameName(stored, name)) slot = i;
         return !stored || slot >= 0;
     });
@@ -300,18 +305,33 @@ inline RememberedSlot& rememberedSlotOf(Value name) {
 
 }  // namespace
 
-int32_t bindingSlot(Value name, Value table) {
-    RememberedSlot& remembered = rememberedSlotOf(name);
-    if (remembered.name == name && remembered.slot < table->count) {
-        Value stored = entriesOf(table)[remembered.slot].name;
-        if (stored && !isTombstone(stored) && sameName(stored, name)) return remembered.slot;
-    }
+namespace {
+
+// The slot remembered for the name block when it binds the name in the table, else -1.
+inline int32_t rememberedBinding(Value name, Value table) {
+    const RememberedSlot& remembered = rememberedSlotOf(name);
+    if (remembered.name != name || remembered.slot >= table->count) return -1;
+    Value stored = entriesOf(table)[remembered.slot].name;
+    return stored && !isTombstone(stored) && sameName(stored, name) ? remembered.slot : -1;
+}
+
+// The binding slot found by the probe, remembered for the name block; kept out of line so that
+// a lookup through the remembered slot saves no registers for it.
+[[gnu::noinline]] int32_t probedBindingSlot(Value name, Value table) {
     int32_t slot = findSlot(name, table);
-    if (slot >= 0) remembered = {name, slot};
+    if (slot >= 0) rememberedSlotOf(name) = {name, slot};
     return slot;
 }
 
-namespace {
+inline int32_t bindingSlotOf(Value name, Value table) {
+    int32_t slot = rememberedBinding(name, table);
+    return slot >= 0 ? slot : probedBindingSlot(name, table);
+}
+
+inline Value valueIn(Value name, Value table) {
+    int32_t slot = bindingSlotOf(name, table);
+    return slot < 0 ? nullptr : entriesOf(table)[slot].value;
+}
 
 // The value that the table searched first (the local one, if any, else the global one) binds to
 // the name when the slot remembered for the name block binds it there: what lookupName finds
@@ -327,17 +347,16 @@ inline Value rememberedValue(Value name) {
 
 }  // namespace
 
-Value lookupIn(Value name, Value table) {
-    int32_t slot = bindingSlot(name, table);
-    return slot < 0 ? nullptr : entriesOf(table)[slot].value;
-}
+int32_t bindingSlot(Value name, Value table) { return bindingSlotOf(name, table); }
+
+Value lookupIn(Value name, Value table) { return valueIn(name, table); }
 
 Value lookupName(Value name) {
     if (session.localTable) {
-        Value v = lookupIn(name, session.localTable);
+        Value v = valueIn(name, session.localTable);
         if (v) return v;
     }
-    return lookupIn(name, session.globalTable);
+    return valueIn(name, session.globalTable);
 }
 
 Value lookupOrValueError(Value name) {
