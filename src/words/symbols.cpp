@@ -374,8 +374,40 @@ bool eraseName(Value name, Value table, bool keepConstant) {
     return false;
 }
 
+namespace {
+
 // Erasing the old binding and finding the slot for the new one take a single probe: the insertion
 // probe stops at the first empty or erased slot on the path, which the lookup has passed already.
+// Out of line, so that the replacements of assignName below save no registers for it.
+[[gnu::noinline]] Value assignByProbe(Value name, Value value, Value table) {
+    retain(name);
+    retain(value);
+    AssignmentProbe probe = probeForAssignment(name, table);
+    int32_t slot = probe.firstFree;
+    if (probe.found >= 0) {
+        SymbolEntry& entry = entriesOf(table)[probe.found];
+        if (!entry.value) {
+            slot = freeSlot(name, table);
+        } else if (isConstantName(name)) {
+            release(name);
+            release(value);
+            return fail(E_NOT_REASSIGNABLE);
+        } else {
+            eraseSlot(entry);
+            if (slot < 0) slot = probe.found;
+        }
+    }
+    if (slot < 0) {
+        release(name);
+        release(value);
+        return fail(E_LIMIT);
+    }
+    entriesOf(table)[slot] = {name, value};
+    return constants.mark;
+}
+
+}  // namespace
+
 Value assignName(Value name, Value value, Value table) {
     if (!name || !value) return nullptr;
     // The common reassignment: the binding sits where the name's probe starts, so no slot on the
@@ -401,30 +433,7 @@ Value assignName(Value name, Value value, Value table) {
         first = {name, value};
         return constants.mark;
     }
-    retain(name);
-    retain(value);
-    AssignmentProbe probe = probeForAssignment(name, table);
-    int32_t slot = probe.firstFree;
-    if (probe.found >= 0) {
-        SymbolEntry& entry = entriesOf(table)[probe.found];
-        if (!entry.value) {
-            slot = freeSlot(name, table);
-        } else if (isConstantName(name)) {
-            release(name);
-            release(value);
-            return fail(E_NOT_REASSIGNABLE);
-        } else {
-            eraseSlot(entry);
-            if (slot < 0) slot = probe.found;
-        }
-    }
-    if (slot < 0) {
-        release(name);
-        release(value);
-        return fail(E_LIMIT);
-    }
-    entriesOf(table)[slot] = {name, value};
-    return constants.mark;
+    return assignByProbe(name, value, table);
 }
 
 Value nameFromText(Value y) {
