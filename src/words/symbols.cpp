@@ -33,14 +33,26 @@ inline ProbeStart probeStartIn(int32_t h) {
     return {h % Capacity, h % (Capacity - 2) + 1};
 }
 
-inline ProbeStart probeStartOf(Value name, int32_t capacity) {
+inline int32_t probeHash(Value name) {
     const uint8_t* s = bytesOf(name);
     int32_t a = s[0];
     int32_t z = name->count > 0 ? int8_t(s[name->count - 1]) : 0;
-    int32_t h = 256 * a + z;
+    return 256 * a + z;
+}
+
+inline ProbeStart probeStartOf(Value name, int32_t capacity) {
+    int32_t h = probeHash(name);
     if (capacity == LOCAL_TABLE_SIZE) return probeStartIn<LOCAL_TABLE_SIZE>(h);
     if (capacity == GLOBAL_TABLE_SIZE) return probeStartIn<GLOBAL_TABLE_SIZE>(h);
     return {h % capacity, h % (capacity - 2) + 1};
+}
+
+// The first slot of the name's probe alone, for the checks made before a walk.
+inline int32_t probeSlotOf(Value name, int32_t capacity) {
+    int32_t h = probeHash(name);
+    if (capacity == LOCAL_TABLE_SIZE) return h % LOCAL_TABLE_SIZE;
+    if (capacity == GLOBAL_TABLE_SIZE) return h % GLOBAL_TABLE_SIZE;
+    return h % capacity;
 }
 
 bool isTombstone(Value name) { return name == constants.mark; }
@@ -48,8 +60,9 @@ bool isTombstone(Value name) { return name == constants.mark; }
 // Walks the name's probe path, visiting each slot at most once, until visit(slot, stored name)
 // returns true.
 template <class Visit>
-void walkProbeFrom(ProbeStart probe, Value table, Visit visit) {
+void walkProbe(Value name, Value table, Visit visit) {
     int32_t capacity = table->count;
+    ProbeStart probe = probeStartOf(name, capacity);
     SymbolEntry* entries = entriesOf(table);
     int32_t i = probe.slot;
     for (int32_t visited = 0; visited < capacity; ++visited) {
@@ -59,18 +72,12 @@ void walkProbeFrom(ProbeStart probe, Value table, Visit visit) {
     }
 }
 
-template <class Visit>
-void walkProbe(Value name, Value table, Visit visit) {
-    walkProbeFrom(probeStartOf(name, table->count), table, visit);
-}
-
 // The slot binding the name, or -1. Stops at an empty slot, or after visiting every slot.
 int32_t findSlot(Value name, Value table) {
     // A name that a table does not bind mostly starts its probe on an empty slot.
-    ProbeStart probe = probeStartOf(name, table->count);
-    if (!entriesOf(table)[probe.slot].name) return -1;
+    if (!entriesOf(table)[probeSlotOf(name, table->count)].name) return -1;
     int32_t slot = -1;
-    walkProbeFrom(probe, table, [&](int32_t i, Value stored) {
+    walkProbe(name, table, [&](int32_t i, Value stored) {
         if (stored && !isTombstone(stored) && sameName(stored, name)) slot = i;
         return !stored || slot >= 0;
     });
@@ -413,7 +420,7 @@ Value assignName(Value name, Value value, Value table) {
     // The common reassignment: the binding sits where the name's probe starts, so no slot on the
     // path comes before it and the new binding would be inserted into the very slot it erases.
     // It is replaced there, its name and value released in the order eraseSlot releases them.
-    SymbolEntry& first = entriesOf(table)[probeStartOf(name, table->count).slot];
+    SymbolEntry& first = entriesOf(table)[probeSlotOf(name, table->count)];
     Value stored = first.name;
     // A name bound for the first time where its probe starts on an empty slot: the probe stops
     // there at once and inserts it there.
