@@ -280,13 +280,13 @@ void releaseBindings(Value table) {
         release(entry.value);
         entry = {nullptr, nullptr};
     };
-    // A table is mostly empty: four empty slots are passed at once.
+    // A table is mostly empty: eight empty slots are passed at once.
+    auto bits = [entries](int32_t k) { return reinterpret_cast<uintptr_t>(entries[k].name); };
     int32_t i = 0;
-    for (; i + 4 <= table->count; i += 4) {
-        if (!(reinterpret_cast<uintptr_t>(entries[i].name) | reinterpret_cast<uintptr_t>(entries[i + 1].name) |
-              reinterpret_cast<uintptr_t>(entries[i + 2].name) | reinterpret_cast<uintptr_t>(entries[i + 3].name)))
+    for (; i + 8 <= table->count; i += 8) {
+        if (!(bits(i) | bits(i + 1) | bits(i + 2) | bits(i + 3) | bits(i + 4) | bits(i + 5) | bits(i + 6) | bits(i + 7)))
             continue;
-        for (int32_t k = i; k < i + 4; ++k) releaseSlot(entries[k]);
+        for (int32_t k = i; k < i + 8; ++k) releaseSlot(entries[k]);
     }
     for (; i < table->count; ++i) releaseSlot(entries[i]);
     ownershipWord(table) = 0;
