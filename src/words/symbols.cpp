@@ -16,6 +16,8 @@
 namespace {
 
 inline bool sameName(Value a, Value b) {
+    // A loop's assignment finds the very block it stored the last time.
+    if (a == b) return true;
     if (a->count != b->count) return false;
     // Most names are a few letters: compared here rather than by a library call.
     if (a->count <= 4) {
