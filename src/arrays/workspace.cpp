@@ -329,23 +329,67 @@ int32_t tempMark() { return stackBase + stackUsed; }
 
 int32_t releaseTo(int32_t mark) {
     int64_t depth = -1;  // the counted depth before the last slot popped, with its low bit
-    while (stackBase + stackUsed > mark) {
-        if (stackUsed <= 1) {
-            depth = stackDepths[0];
+    // The stack's position is kept in locals while slots are popped: freeing a block never
+    // touches the stack, but a store through a block's count could otherwise be a store to the
+    // stack's globals, which would then be read again for every slot.
+    int32_t used = stackUsed;
+    int32_t base = stackBase;
+    Value* slots = stackSlots;
+    int64_t* depths = stackDepths;
+    while (base + used > mark) {
+        if (used <= 1) {
+            depth = depths[0];
             dropStackBlock();
+            used = stackUsed;
+            base = stackBase;
+            slots = stackSlots;
+            depths = stackDepths;
             continue;
         }
-        Value e = stackSlots[--stackUsed];
-        depth = stackDepths[stackUsed];
+        Value e = slots[--used];
+        depth = depths[used];
         if (!e) continue;
         if (isCountedBytes(e)) counters.bytesInUse -= countedBytesOf(e);
         else if (--e->refCount == 0) freeWithContents(e);
     }
+    stackUsed = used;
     if (depth >= 0) countedPopTo(depth >> 1);
     return mark;
 }
 
+namespace {
+
+// keepResult in the usual case, without popping and pushing again: x holds no references and
+// sits in the top slot of the current block, every slot between the mark and it stands only for
+// counted bytes (or is empty), and the counted depth of the lowest of them lies in the counted
+// stack's current block, with room for one more registration after it. The release
+// would give back those bytes and x's own registration (x survives it, being retained), and the
+// new registration would take the lowest of the popped slots at its counted depth; so x moves
+// there. False, with nothing changed, in any other case.
+inline bool keepInPlace(Value x, int32_t mark) {
+    int32_t top = stackUsed - 1;
+    int32_t low = mark - stackBase;  // the lowest slot the release would pop
+    if (low < 1 || low > top || stackSlots[top] != x || (x->type & REFERENCE_MASK)) return false;
+    int64_t depth = stackDepths[low] >> 1;
+    if (depth <= countedBase || depth - countedBase >= kStackSlots) return false;
+    int64_t bytes = 0;
+    for (int32_t i = low; i < top; ++i) {
+        Value e = stackSlots[i];
+        if (e && !isCountedBytes(e)) return false;
+        if (e) bytes += countedBytesOf(e);
+    }
+    counters.bytesInUse -= bytes;
+    stackSlots[low] = x;
+    stackDepths[low] = depth << 1 | 1;
+    stackUsed = low + 1;
+    countedUsed = depth - countedBase + 1;
+    return true;
+}
+
+}  // namespace
+
 Value keepResult(Value x, int32_t mark) {
+    if (x && keepInPlace(x, mark)) return x;
     retain(x);
     releaseTo(mark);
     return x ? registerBlock(x, registrationWeight(x), true, true) : nullptr;
