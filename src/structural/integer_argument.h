@@ -10,12 +10,15 @@
 // count or amount computed by a comparison, the usual case in loops) is read in place: the integer
 // copy that converting it would make is counted where it would live, so the workspace figures are
 // those of the conversion.
+// arrayBytes of one integer at the given rank: header, shape, the integer.
+constexpr int32_t intAtomArrayBytes(int32_t rank) { return 4 * (5 + rank); }
+
 template <class F>
 [[nodiscard]] Value withIntegers(Value x, F&& f) {
     TempScope scope;
     if (x->count == 1 && x->type == T_BOOL && !errorPending()) {
         int32_t one = bytesOf(x)[0];
-        countTemporary(arrayBytes(T_INT, 1, x->rank));
+        countTemporary(intAtomArrayBytes(x->rank));
         return scope.keep(f(static_cast<const int32_t*>(&one), x));
     }
     Value ints = asIntegers(x);
