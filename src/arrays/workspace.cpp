@@ -52,6 +52,15 @@ constexpr TypeSizeTable buildTypeSizes() {
 constexpr TypeSizeTable typeSizes = buildTypeSizes();
 static_assert(typeSizes.bits[31].logical == 0, "no type code uses the top bit");
 
+constexpr bool leafTypesStoreLogicalSizes() {
+    for (int bit = 0; bit < kTypeBits; ++bit) {
+        const TypeSizes& sizes = typeSizes.bits[bit];
+        if (!sizes.prefix && sizes.stored != sizes.logical) return false;
+    }
+    return true;
+}
+static_assert(leafTypesStoreLogicalSizes(), "a type without references stores its elements at their logical size");
+
 // The sizes stored for the lowest bit of the type (the top bit when there is none): those of the
 // type itself when it is a type code, since every code is a single bit.
 inline const TypeSizes& sizesOfLowestBit(uint32_t type) { return typeSizes.bits[__builtin_ctz(type | 0x80000000u)]; }
@@ -106,9 +115,19 @@ inline void freeValue(Value x) {
     freeValue(x);
 }
 
+// freeValue for a block without references, whose types store each element at its logical
+// size and have no prefix; its logical size fits in 32 bits, as allocArray made it.
+inline void freeLeaf(Value x) {
+    const TypeSizes& sizes = sizesOfLowestBit(x->type);
+    uint64_t data = uint64_t(uint32_t(x->count)) * sizes.stored + sizes.extra;
+    uint64_t rank = uint32_t(x->rank);
+    counters.bytesInUse -= int64_t(16 + 4 * rank + ((data + 3) & ~uint64_t(3)));
+    returnBlock(x, (uint64_t(dataOffset(int32_t(rank))) + data + 7) & ~uint64_t(7));
+}
+
 inline void freeWithContents(Value x) {
     if (x->type & REFERENCE_MASK) freeContainer(x);
-    else freeValue(x);
+    else freeLeaf(x);
 }
 
 // The temporaries stack: a chain of 2000-slot box blocks, slot 0 linking to the previous block.
@@ -346,11 +365,15 @@ int32_t releaseTo(int32_t mark) {
             depths = stackDepths;
             continue;
         }
-        Value e = slots[--used];
+        // The slots of this block above the mark, from the top down.
+        int32_t stop = mark - base > 1 ? mark - base : 1;
+        do {
+            Value e = slots[--used];
+            if (!e) continue;
+            if (isCountedBytes(e)) counters.bytesInUse -= countedBytesOf(e);
+            else if (--e->refCount == 0) freeWithContents(e);
+        } while (used > stop);
         depth = depths[used];
-        if (!e) continue;
-        if (isCountedBytes(e)) counters.bytesInUse -= countedBytesOf(e);
-        else if (--e->refCount == 0) freeWithContents(e);
     }
     stackUsed = used;
     if (depth >= 0) countedPopTo(depth >> 1);
