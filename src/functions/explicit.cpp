@@ -10,6 +10,7 @@
 #include "functions/rank.h"
 #include "core/errors.h"
 #include "core/state.h"
+#include "structural/cells.h"
 #include "words/parser.h"
 #include "words/spelling.h"
 #include "words/symbols.h"
@@ -152,7 +153,7 @@ Value borrowedDyad(Value x, Value y, Value self) {
 Value withoutFirst(Value c) {
     int32_t n = c->count > 0 ? c->count - 1 : 0;
     Value z = allocList(T_INT, n);
-    if (z) copyElements(T_INT, n, intsOf(z), intsOf(c) + 1);
+    if (z) copyShortRun(reinterpret_cast<char*>(intsOf(z)), reinterpret_cast<const char*>(intsOf(c) + 1), 4 * size_t(n));
     return z;
 }
 
