@@ -450,7 +450,7 @@ void countVanishedTemporary(int32_t bytes) {
 }
 
 void countTemporary(int32_t bytes) {
-    if (errorPending()) return;
+    if (session.errorCode != 0) return;  // errorPending(), without the call
     countAllocation(bytes);
     (void)registerBlock(countedBytesSlot(bytes), 1, false);
 }
