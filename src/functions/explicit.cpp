@@ -160,7 +160,9 @@ Value withoutFirst(Value c) {
 // One of the shared names x. y. $. , counted as the fresh name block that the call would make
 // and keep on its temporaries until it ends (the table holding it lets go before that).
 Value localName(Value shared) {
-    countTemporary(arrayBytes(shared->type, shared->count, shared->rank));
+    // A name is sized as characters are (one byte each and a NUL).
+    countTemporary(shared->type == T_NAME ? charArrayBytes(shared->count, shared->rank)
+                                          : arrayBytes(shared->type, shared->count, shared->rank));
     return errorPending() ? nullptr : shared;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 #include "arrays/constructors.h"
 #include "arrays/workspace.h"
+#include "core/errors.h"
 
 // f(ints, shaped) with x's atoms as integers, in a temporaries scope that keeps only f's result:
 // `ints` the integer data and `shaped` an array of x's count, rank and shape (the converted copy,

@@ -6,6 +6,7 @@
 #include "arrays/constructors.h"
 #include "functions/primitive_entries.h"
 #include "functions/rank.h"
+#include "structural/integer_argument.h"
 #include "structural/structural.h"
 #include "test_values.h"
 #include "workspace_environment.h"
@@ -416,6 +417,11 @@ TEST_F(StructuralVerbs, TakeDropHeadTail) {
         {"}: 1 2 3", "i[2] 1 2"},
         {"}: ''", "b[0]"},
     });
+}
+
+// The counted integer copy of a boolean count is sized as arrayBytes sizes it, at every rank.
+TEST(IntegerArgument, IntAtomBytesAgreeWithArrayBytes) {
+    for (int32_t rank : {0, 1, 2, 7, MAX_RANK}) EXPECT_EQ(intAtomArrayBytes(rank), arrayBytes(T_INT, 1, rank)) << rank;
 }
 
 // One count or amount over a list, and the append of two lists of one type, move their data in
