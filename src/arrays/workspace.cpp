@@ -418,14 +418,14 @@ Value keepResult(Value x, int32_t mark) {
     return x ? registerBlock(x, registrationWeight(x), true, true) : nullptr;
 }
 
-Value keepCountedCopy(Value x, int32_t mark) {
+Value keepCountedCopy(Value x, int32_t mark, int32_t bytes) {
     retain(x);
     releaseTo(mark);
     if (x->refCount == 1) return registerBlock(x, 1, true, true);
     // Something else holds x, so the copy would have outlived the release beside it.
     Value copy = copyArray(x);
     release(x);
-    if (copy) counters.bytesAllocatedTotal -= arrayBytes(x->type, x->count, x->rank);
+    if (copy) counters.bytesAllocatedTotal -= bytes;
     return copy;
 }
 

@@ -71,10 +71,11 @@ constexpr int32_t charArrayBytes(int32_t count, int32_t rank) { return 4 * (4 + 
 constexpr int32_t boxListBytes(int32_t count) { return 4 * (5 + count); }
 void countVanishedTemporaries(int32_t bytes, int32_t registrations, int32_t keptBytes);
 void countVanishedTemporary(int32_t bytes);
-// keepResult for a value without references whose copy was counted with countTemporary just
-// before the release: if only the keeping holds x once the temporaries are released, x itself
-// stands for the copy (the original would have been freed); otherwise the copy is made now.
-[[nodiscard]] Value keepCountedCopy(Value x, int32_t mark);
+// keepResult for a value without references whose copy, of `bytes` (arrayBytes of x), was
+// counted with countTemporary just before the release: if only the keeping holds x once the
+// temporaries are released, x itself stands for the copy (the original would have been freed);
+// otherwise the copy is made now.
+[[nodiscard]] Value keepCountedCopy(Value x, int32_t mark, int32_t bytes);
 
 int32_t tempMark();
 int32_t releaseTo(int32_t mark);

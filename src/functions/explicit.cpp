@@ -276,12 +276,13 @@ Value runExplicit(Value x, Value y, Value self) {
     // references is only counted as copied here, and is copied when it is kept only if something
     // else still holds it (see keepCountedCopy).
     bool leaf = z && !(z->type & REFERENCE_MASK);
-    if (leaf) countTemporary(arrayBytes(z->type, z->count, z->rank));
+    int32_t copyBytes = leaf ? arrayBytes(z->type, z->count, z->rank) : 0;
+    if (leaf) countTemporary(copyBytes);
     else if (z) z = deepCopy(z);
     releaseBindings(table);
     session.localTable = savedLocal;
     session.noDisplay = false;
-    return leaf ? keepCountedCopy(z, entryMark) : keepResult(z, entryMark);
+    return leaf ? keepCountedCopy(z, entryMark, copyBytes) : keepResult(z, entryMark);
 }
 
 Value defineExplicit(Value m, Value n) {
