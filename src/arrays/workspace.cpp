@@ -411,11 +411,19 @@ inline bool keepInPlace(Value x, int32_t mark) {
 
 }  // namespace
 
-Value keepResult(Value x, int32_t mark) {
-    if (x && keepInPlace(x, mark)) return x;
+namespace {
+
+[[gnu::noinline]] Value releaseAndKeep(Value x, int32_t mark) {
     retain(x);
     releaseTo(mark);
     return x ? registerBlock(x, registrationWeight(x), true, true) : nullptr;
+}
+
+}  // namespace
+
+Value keepResult(Value x, int32_t mark) {
+    if (x && keepInPlace(x, mark)) return x;
+    return releaseAndKeep(x, mark);
 }
 
 Value keepCountedCopy(Value x, int32_t mark, int32_t bytes) {
