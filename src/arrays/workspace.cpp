@@ -52,6 +52,15 @@ constexpr TypeSizeTable buildTypeSizes() {
 constexpr TypeSizeTable typeSizes = buildTypeSizes();
 static_assert(typeSizes.bits[31].logical == 0, "no type code uses the top bit");
 
+constexpr bool leafTypesStoreLogicalSizes() {
+    for (int bit = 0; bit < kTypeBits; ++bit) {
+        const TypeSizes& sizes = typeSizes.bits[bit];
+        if (!sizes.prefix && sizes.stored != sizes.logical) return false;
+    }
+    return true;
+}
+static_assert(leafTypesStoreLogicalSizes(), "a type without references stores its elements at their logical size");
+
 // The sizes stored for the lowest bit of the type (the top bit when there is none): those of the
 // type itself when it is a type code, since every code is a single bit.
 inline const TypeSizes& sizesOfLowestBit(uint32_t type) { return typeSizes.bits[__builtin_ctz(type | 0x80000000u)]; }
@@ -106,9 +115,19 @@ inline void freeValue(Value x) {
     freeValue(x);
 }
 
+// freeValue for a block without references, whose types store each element at its logical
+// size and have no prefix; its logical size fits in 32 bits, as allocArray made it.
+inline void freeLeaf(Value x) {
+    const TypeSizes& sizes = sizesOfLowestBit(x->type);
+    uint64_t data = uint64_t(uint32_t(x->count)) * sizes.stored + sizes.extra;
+    uint64_t rank = uint32_t(x->rank);
+    counters.bytesInUse -= int64_t(16 + 4 * rank + ((data + 3) & ~uint64_t(3)));
+    returnBlock(x, (uint64_t(dataOffset(int32_t(rank))) + data + 7) & ~uint64_t(7));
+}
+
 inline void freeWithContents(Value x) {
     if (x->type & REFERENCE_MASK) freeContainer(x);
-    else freeValue(x);
+    else freeLeaf(x);
 }
 
 // The temporaries stack: a chain of 2000-slot box blocks, slot 0 linking to the previous block.
@@ -329,36 +348,92 @@ int32_t tempMark() { return stackBase + stackUsed; }
 
 int32_t releaseTo(int32_t mark) {
     int64_t depth = -1;  // the counted depth before the last slot popped, with its low bit
-    while (stackBase + stackUsed > mark) {
-        if (stackUsed <= 1) {
-            depth = stackDepths[0];
+    // The stack's position is kept in locals while slots are popped: freeing a block never
+    // touches the stack, but a store through a block's count could otherwise be a store to the
+    // stack's globals, which would then be read again for every slot.
+    int32_t used = stackUsed;
+    int32_t base = stackBase;
+    Value* slots = stackSlots;
+    int64_t* depths = stackDepths;
+    while (base + used > mark) {
+        if (used <= 1) {
+            depth = depths[0];
             dropStackBlock();
+            used = stackUsed;
+            base = stackBase;
+            slots = stackSlots;
+            depths = stackDepths;
             continue;
         }
-        Value e = stackSlots[--stackUsed];
-        depth = stackDepths[stackUsed];
-        if (!e) continue;
-        if (isCountedBytes(e)) counters.bytesInUse -= countedBytesOf(e);
-        else if (--e->refCount == 0) freeWithContents(e);
+        // The slots of this block above the mark, from the top down.
+        int32_t stop = mark - base > 1 ? mark - base : 1;
+        do {
+            Value e = slots[--used];
+            if (!e) continue;
+            if (isCountedBytes(e)) counters.bytesInUse -= countedBytesOf(e);
+            else if (--e->refCount == 0) freeWithContents(e);
+        } while (used > stop);
+        depth = depths[used];
     }
+    stackUsed = used;
     if (depth >= 0) countedPopTo(depth >> 1);
     return mark;
 }
 
-Value keepResult(Value x, int32_t mark) {
+namespace {
+
+// keepResult in the usual case, without popping and pushing again: x holds no references and
+// sits in the top slot of the current block, every slot between the mark and it stands only for
+// counted bytes (or is empty), and the counted depth of the lowest of them lies in the counted
+// stack's current block, with room for one more registration after it. The release
+// would give back those bytes and x's own registration (x survives it, being retained), and the
+// new registration would take the lowest of the popped slots at its counted depth; so x moves
+// there. False, with nothing changed, in any other case.
+inline bool keepInPlace(Value x, int32_t mark) {
+    int32_t top = stackUsed - 1;
+    int32_t low = mark - stackBase;  // the lowest slot the release would pop
+    if (low < 1 || low > top || stackSlots[top] != x || (x->type & REFERENCE_MASK)) return false;
+    int64_t depth = stackDepths[low] >> 1;
+    if (depth <= countedBase || depth - countedBase >= kStackSlots) return false;
+    int64_t bytes = 0;
+    for (int32_t i = low; i < top; ++i) {
+        Value e = stackSlots[i];
+        if (e && !isCountedBytes(e)) return false;
+        if (e) bytes += countedBytesOf(e);
+    }
+    counters.bytesInUse -= bytes;
+    stackSlots[low] = x;
+    stackDepths[low] = depth << 1 | 1;
+    stackUsed = low + 1;
+    countedUsed = depth - countedBase + 1;
+    return true;
+}
+
+}  // namespace
+
+namespace {
+
+[[gnu::noinline]] Value releaseAndKeep(Value x, int32_t mark) {
     retain(x);
     releaseTo(mark);
     return x ? registerBlock(x, registrationWeight(x), true, true) : nullptr;
 }
 
-Value keepCountedCopy(Value x, int32_t mark) {
+}  // namespace
+
+Value keepResult(Value x, int32_t mark) {
+    if (x && keepInPlace(x, mark)) return x;
+    return releaseAndKeep(x, mark);
+}
+
+Value keepCountedCopy(Value x, int32_t mark, int32_t bytes) {
     retain(x);
     releaseTo(mark);
     if (x->refCount == 1) return registerBlock(x, 1, true, true);
     // Something else holds x, so the copy would have outlived the release beside it.
     Value copy = copyArray(x);
     release(x);
-    if (copy) counters.bytesAllocatedTotal -= arrayBytes(x->type, x->count, x->rank);
+    if (copy) counters.bytesAllocatedTotal -= bytes;
     return copy;
 }
 
@@ -406,7 +481,7 @@ void countVanishedTemporary(int32_t bytes) {
 }
 
 void countTemporary(int32_t bytes) {
-    if (errorPending()) return;
+    if (session.errorCode != 0) return;  // errorPending(), without the call
     countAllocation(bytes);
     (void)registerBlock(countedBytesSlot(bytes), 1, false);
 }

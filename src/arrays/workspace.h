@@ -74,10 +74,11 @@ void countVanishedTemporary(int32_t bytes);
 // countVanishedTemporaries(bytes, registrations, keptBytes) and then pushTemporary(x), in one
 // step where no stack block is made or dropped (registrations at most 2).
 Value pushTemporaryAfterVanished(Value x, int32_t bytes, int32_t registrations, int32_t keptBytes);
-// keepResult for a value without references whose copy was counted with countTemporary just
-// before the release: if only the keeping holds x once the temporaries are released, x itself
-// stands for the copy (the original would have been freed); otherwise the copy is made now.
-[[nodiscard]] Value keepCountedCopy(Value x, int32_t mark);
+// keepResult for a value without references whose copy, of `bytes` (arrayBytes of x), was
+// counted with countTemporary just before the release: if only the keeping holds x once the
+// temporaries are released, x itself stands for the copy (the original would have been freed);
+// otherwise the copy is made now.
+[[nodiscard]] Value keepCountedCopy(Value x, int32_t mark, int32_t bytes);
 
 int32_t tempMark();
 int32_t releaseTo(int32_t mark);

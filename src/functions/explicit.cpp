@@ -10,6 +10,7 @@
 #include "functions/rank.h"
 #include "core/errors.h"
 #include "core/state.h"
+#include "structural/cells.h"
 #include "words/parser.h"
 #include "words/spelling.h"
 #include "words/symbols.h"
@@ -152,14 +153,16 @@ Value borrowedDyad(Value x, Value y, Value self) {
 Value withoutFirst(Value c) {
     int32_t n = c->count > 0 ? c->count - 1 : 0;
     Value z = allocList(T_INT, n);
-    if (z) copyElements(T_INT, n, intsOf(z), intsOf(c) + 1);
+    if (z) copyShortRun(reinterpret_cast<char*>(intsOf(z)), reinterpret_cast<const char*>(intsOf(c) + 1), 4 * size_t(n));
     return z;
 }
 
 // One of the shared names x. y. $. , counted as the fresh name block that the call would make
 // and keep on its temporaries until it ends (the table holding it lets go before that).
 Value localName(Value shared) {
-    countTemporary(arrayBytes(shared->type, shared->count, shared->rank));
+    // A name is sized as characters are (one byte each and a NUL).
+    countTemporary(shared->type == T_NAME ? charArrayBytes(shared->count, shared->rank)
+                                          : arrayBytes(shared->type, shared->count, shared->rank));
     return errorPending() ? nullptr : shared;
 }
 
@@ -273,12 +276,13 @@ Value runExplicit(Value x, Value y, Value self) {
     // references is only counted as copied here, and is copied when it is kept only if something
     // else still holds it (see keepCountedCopy).
     bool leaf = z && !(z->type & REFERENCE_MASK);
-    if (leaf) countTemporary(arrayBytes(z->type, z->count, z->rank));
+    int32_t copyBytes = leaf ? arrayBytes(z->type, z->count, z->rank) : 0;
+    if (leaf) countTemporary(copyBytes);
     else if (z) z = deepCopy(z);
     releaseBindings(table);
     session.localTable = savedLocal;
     session.noDisplay = false;
-    return leaf ? keepCountedCopy(z, entryMark) : keepResult(z, entryMark);
+    return leaf ? keepCountedCopy(z, entryMark, copyBytes) : keepResult(z, entryMark);
 }
 
 Value defineExplicit(Value m, Value n) {

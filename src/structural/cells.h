@@ -1,7 +1,32 @@
 // Low-level movement of cells shared by the structural verbs: copying a rectangular region
 // between two row-major arrays as whole runs, fill atoms, and the common type of joined values.
 #pragma once
+#include <cstring>
 #include "arrays/workspace.h"
+
+// Copies n bytes between blocks that do not overlap. The short runs of loop lines (up to 16
+// bytes) are moved as two possibly overlapping words or halves, without a call.
+inline void copyShortRun(char* dst, const char* src, size_t n) {
+    if (n > 16) {
+        std::memcpy(dst, src, n);
+    } else if (n >= 8) {
+        uint64_t first, last;
+        std::memcpy(&first, src, 8);
+        std::memcpy(&last, src + n - 8, 8);
+        std::memcpy(dst, &first, 8);
+        std::memcpy(dst + n - 8, &last, 8);
+    } else if (n >= 4) {
+        uint32_t first, last;
+        std::memcpy(&first, src, 4);
+        std::memcpy(&last, src + n - 4, 4);
+        std::memcpy(dst, &first, 4);
+        std::memcpy(dst + n - 4, &last, 4);
+    } else if (n > 0) {
+        dst[0] = src[0];
+        dst[n / 2] = src[n / 2];
+        dst[n - 1] = src[n - 1];
+    }
+}
 
 // Copies the region of `extent` elements per axis from src (shape srcShape, starting at
 // srcOrigin) to dst (shape dstShape, starting at dstOrigin). Trailing axes that are whole in

@@ -3,6 +3,8 @@
 #pragma once
 #include "arrays/constructors.h"
 #include "arrays/workspace.h"
+#include "core/errors.h"
+#include "core/state.h"
 
 // f(ints, shaped) with x's atoms as integers, in a temporaries scope that keeps only f's result:
 // `ints` the integer data and `shaped` an array of x's count, rank and shape (the converted copy,
@@ -10,12 +12,15 @@
 // count or amount computed by a comparison, the usual case in loops) is read in place: the integer
 // copy that converting it would make is counted where it would live, so the workspace figures are
 // those of the conversion.
+// arrayBytes of one integer at the given rank: header, shape, the integer.
+constexpr int32_t intAtomArrayBytes(int32_t rank) { return 4 * (5 + rank); }
+
 template <class F>
 [[nodiscard]] Value withIntegers(Value x, F&& f) {
     TempScope scope;
-    if (x->count == 1 && x->type == T_BOOL && !errorPending()) {
+    if (x->count == 1 && x->type == T_BOOL && session.errorCode == 0) {  // no error pending
         int32_t one = bytesOf(x)[0];
-        countTemporary(arrayBytes(T_INT, 1, x->rank));
+        countTemporary(intAtomArrayBytes(x->rank));
         return scope.keep(f(static_cast<const int32_t*>(&one), x));
     }
     Value ints = asIntegers(x);

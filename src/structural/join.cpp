@@ -75,16 +75,19 @@ bool placeJoined(const Joined& j, uint32_t t, int32_t rank, const int32_t* commo
     return true;
 }
 
-[[nodiscard]] Value appendValues(Value x, Value y) {
-    // Two lists or atoms of one type, neither empty: the result is their data one after the other.
-    if (x->rank <= 1 && y->rank <= 1 && x->type == y->type && x->count && y->count) {
-        if (int64_t(x->count) + y->count > INT32_MAX) return fail(E_LIMIT);
-        Value z = allocList(x->type, x->count + y->count);
-        if (!z) return nullptr;
-        copyElements(x->type, x->count, dataOf(z), dataOf(x));
-        copyElements(x->type, y->count, dataOf(z) + size_t(x->count) * storedElementSize(x->type), dataOf(y));
-        return z;
-    }
+// Two lists or atoms of one type, neither empty: the result is their data one after the other.
+[[nodiscard]] Value appendLists(Value x, Value y) {
+    if (int64_t(x->count) + y->count > INT32_MAX) return fail(E_LIMIT);
+    Value z = allocList(x->type, x->count + y->count);
+    if (!z) return nullptr;
+    size_t size = size_t(storedElementSize(x->type));
+    copyShortRun(dataOf(z), dataOf(x), size_t(x->count) * size);
+    copyShortRun(dataOf(z) + size_t(x->count) * size, dataOf(y), size_t(y->count) * size);
+    return z;
+}
+
+// Any other append: both brought to the higher rank (at least 1), items padded to a common shape.
+[[gnu::noinline, nodiscard]] Value appendArrays(Value x, Value y) {
     int32_t rank = x->rank > y->rank ? x->rank : y->rank;
     if (rank == 0) rank = 1;
     Joined jx{x, false, {}}, jy{y, false, {}};
@@ -106,6 +109,11 @@ bool placeJoined(const Joined& j, uint32_t t, int32_t rank, const int32_t* commo
     out += size_t(jx.shape[0]) * size_t(itemAtoms) * size_t(storedElementSize(t));
     if (!placeJoined(jy, t, rank, shape, out)) return nullptr;
     return z;
+}
+
+[[nodiscard]] Value appendValues(Value x, Value y) {
+    if (x->rank <= 1 && y->rank <= 1 && x->type == y->type && x->count && y->count) return appendLists(x, y);
+    return appendArrays(x, y);
 }
 
 }  // namespace

@@ -72,9 +72,27 @@ Value tally(Value y, Value) { return scalarInt(itemCount(y)); }
 
 namespace {
 
+// One count over a list, as in loop lines: the result is a list, each atom an item.
+[[nodiscard]] Value copyList(int32_t times, Value y) {
+    if (times < 0) return fail(E_DOMAIN);
+    int64_t total = int64_t(times) * y->count;
+    if (total > INT32_MAX) return fail(E_LIMIT);
+    Value z = allocList(y->type, int32_t(total));
+    if (!z || total == 0) return z;
+    size_t itemBytes = size_t(storedElementSize(y->type));
+    if (times == 1) {
+        copyShortRun(dataOf(z), dataOf(y), size_t(y->count) * itemBytes);
+        return z;
+    }
+    char* out = dataOf(z);
+    for (int32_t j = 0; j < y->count; ++j, out += size_t(times) * itemBytes)
+        fillElements(y->type, times, out, dataOf(y) + size_t(j) * itemBytes);
+    return z;
+}
+
 // The items of y, each repeated as often as its count says (one count for every item when the
-// counts are a scalar).
-[[nodiscard]] Value copyItems(const int32_t* repeat, Value counts, Value y) {
+// counts are a scalar). Kept apart from copyList, whose short path needs none of its shape space.
+[[gnu::noinline, nodiscard]] Value copyAnyItems(const int32_t* repeat, Value counts, Value y) {
     int32_t repeatCount = counts->count;
     for (int32_t j = 0; j < repeatCount; ++j)
         if (repeat[j] < 0) return fail(E_DOMAIN);
@@ -106,6 +124,10 @@ namespace {
         for (int32_t t = 0; t < times; ++t, out += itemBytes) std::memcpy(out, in + size_t(j) * itemBytes, itemBytes);
     }
     return z;
+}
+
+[[nodiscard]] Value copyItems(const int32_t* repeat, Value counts, Value y) {
+    return counts->rank == 0 && y->rank == 1 ? copyList(repeat[0], y) : copyAnyItems(repeat, counts, y);
 }
 
 }  // namespace

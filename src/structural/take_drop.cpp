@@ -66,7 +66,7 @@ int32_t takeShape(Value y, int32_t n, int32_t* shape) {
 }
 
 // Drop of n signed amounts, as the take that keeps what remains.
-[[nodiscard]] Value dropAmounts(int32_t n, const int32_t* amounts, Value y) {
+[[gnu::noinline, nodiscard]] Value dropAnyAmounts(int32_t n, const int32_t* amounts, Value y) {
     if (n > MAX_RANK) return fail(E_LENGTH);
     int32_t source[MAX_RANK + 1];
     int32_t rank = takeShape(y, n, source);
@@ -78,6 +78,15 @@ int32_t takeShape(Value y, int32_t n, int32_t* shape) {
         else keep[a] = s + k >= 0 ? int32_t(s + k) : 0;
     }
     return takeAmounts(n, keep, y);
+}
+
+// Drop of n signed amounts. One amount from a list, as in loop lines, is the take of what
+// remains, which is the empty boolean list when nothing does.
+[[nodiscard]] Value dropAmounts(int32_t n, const int32_t* amounts, Value y) {
+    if (n != 1 || y->rank != 1) return dropAnyAmounts(n, amounts, y);
+    int64_t k = amounts[0], s = y->count;
+    int32_t keep = k > 0 ? (k < s ? int32_t(k - s) : 0) : (s + k >= 0 ? int32_t(s + k) : 0);
+    return keep == 0 ? allocList(T_BOOL, 0) : takeLeading(keep, y);
 }
 
 // One item of y (the first or the last), "index error" when y has none.
@@ -102,10 +111,20 @@ template <Value (*byAxis)(int32_t n, const int32_t* amounts, Value y)>
 
 }  // namespace
 
-Value takeLeading(int32_t k, Value y) {
-    if (!y) return nullptr;
-    if (k == INT32_MIN) return fail(E_LIMIT);
-    int32_t m = k < 0 ? -k : k, items = itemCount(y);
+namespace {
+
+// The first (or, for negative k, last) |k| atoms of a list that has at least that many.
+[[nodiscard]] Value partOfList(int32_t k, int32_t m, Value y) {
+    Value z = allocList(y->type, m);
+    if (!z) return nullptr;
+    size_t size = size_t(storedElementSize(y->type));
+    copyShortRun(dataOf(z), dataOf(y) + (k < 0 ? size_t(y->count - m) * size : 0), size_t(m) * size);
+    return z;
+}
+
+// takeLeading of anything else: items of any shape, fill beyond y's own.
+[[gnu::noinline, nodiscard]] Value takeLeadingItems(int32_t k, int32_t m, Value y) {
+    int32_t items = itemCount(y);
     int64_t itemAtoms = m ? wideAtomsPerItem(y) : 0;
     int32_t shape[MAX_RANK + 1];
     int32_t rank = y->rank > 0 ? y->rank : 1;
@@ -125,6 +144,15 @@ Value takeLeading(int32_t k, Value y) {
     std::memcpy(copyTo, in, size_t(copied) * itemBytes);
     fillAtoms(y->type, int32_t(fillItems * itemAtoms), fillTo);
     return z;
+}
+
+}  // namespace
+
+Value takeLeading(int32_t k, Value y) {
+    if (!y) return nullptr;
+    if (k == INT32_MIN) return fail(E_LIMIT);
+    int32_t m = k < 0 ? -k : k;
+    return y->rank == 1 && m <= y->count ? partOfList(k, m, y) : takeLeadingItems(k, m, y);
 }
 
 Value take(Value x, Value y, Value self) { return byAmounts<takeAmounts>(x, y, self); }

@@ -6,6 +6,7 @@
 #include "arrays/constructors.h"
 #include "functions/primitive_entries.h"
 #include "functions/rank.h"
+#include "structural/integer_argument.h"
 #include "structural/structural.h"
 #include "test_values.h"
 #include "workspace_environment.h"
@@ -415,6 +416,53 @@ TEST_F(StructuralVerbs, TakeDropHeadTail) {
         {"}. i. 3 2", "i[2 2] 2 3 4 5"},
         {"}: 1 2 3", "i[2] 1 2"},
         {"}: ''", "b[0]"},
+    });
+}
+
+// The counted integer copy of a boolean count is sized as arrayBytes sizes it, at every rank.
+TEST(IntegerArgument, IntAtomBytesAgreeWithArrayBytes) {
+    for (int32_t rank : {0, 1, 2, 7, MAX_RANK}) EXPECT_EQ(intAtomArrayBytes(rank), arrayBytes(T_INT, 1, rank)) << rank;
+}
+
+// One count or amount over a list, and the append of two lists of one type, move their data in
+// runs of every length: under 4 bytes, 4 to 7, 8 to 16 and longer, for each element size.
+TEST_F(StructuralVerbs, ListsOfEveryRunLength) {
+    runTable({
+        {"(0 < 1) # 1 0 1", "b[3] 1 0 1"},
+        {"1 # 'abcdefg'", "c[7] abcdefg"},
+        {"1 # 'abcdefghijklmnop'", "c[16] abcdefghijklmnop"},
+        {"1 # 'abcdefghijklmnopq'", "c[17] abcdefghijklmnopq"},
+        {"(0 < 1) # 7 8", "i[2] 7 8"},
+        {"1 # 1 2 3 4 5", "i[5] 1 2 3 4 5"},
+        {"1 # 1.5 2.5 3.5", "f[3] 1.5 2.5 3.5"},
+        {"1 # 1j2 3j4", "z[2] 1j2 3j4"},
+        {"1 # 1;'a'", "x[2] <b[] 1> <c[] a>"},
+        {"(0 > 1) # 7 8", "i[0]"},
+        {"0 # 'ab'", "c[0]"},
+        {"1 # ''", "c[0]"},
+        {"3 # 1 2", "i[6] 1 1 1 2 2 2"},
+        {"2 # 'ab'", "c[4] aabb"},
+        {"_1 # 1 2", "domain error"},
+        {"1 0 1 , 1", "b[4] 1 0 1 1"},
+        {"'abc' , 'defgh'", "c[8] abcdefgh"},
+        {"'a' , 'bcdefghijklmnopqrstu'", "c[21] abcdefghijklmnopqrstu"},
+        {"1 2 3 , 4 5 6 7", "i[7] 1 2 3 4 5 6 7"},
+        {"1.5 , 2.5 3.5", "f[3] 1.5 2.5 3.5"},
+        {"(1;2) , <'c'", "x[3] <b[] 1> <i[] 2> <c[] c>"},
+        {"(0 < 1) }. 7 8 9", "i[2] 8 9"},
+        {"(0 > 1) }. 7 8 9", "i[3] 7 8 9"},
+        {"_1 }. 1 0 1 1", "b[3] 1 0 1"},
+        {"2 }. 'abcdefghijklmnopqrst'", "c[18] cdefghijklmnopqrst"},
+        {"_2 }. 1.5 2.5 3.5", "f[1] 1.5"},
+        {"3 }. 7 8 9", "b[0]"},
+        {"_4 }. 'abc'", "b[0]"},
+        {"1 }. ''", "b[0]"},
+        {"0 }. ''", "b[0]"},
+        {"1 }. 1;2", "x[1] <i[] 2>"},
+        {"_2 {. 1.5 2.5 3.5", "f[2] 2.5 3.5"},
+        {"(0 < 1) {. 'abc'", "c[1] a"},
+        {"_17 {. 'abcdefghijklmnopqr'", "c[17] bcdefghijklmnopqr"},
+        {"_4 {. 1 2", "i[4] 0 0 1 2"},
     });
 }
 

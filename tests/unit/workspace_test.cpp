@@ -20,6 +20,7 @@ TEST(ArrayBytes, ShortcutsAgree) {
     for (int32_t n : {0, 1, 2, 3, 4, 5, 7, 8, 61, 1000}) {
         EXPECT_EQ(charArrayBytes(n, 1), arrayBytes(T_CHAR, n, 1)) << n;
         EXPECT_EQ(boxListBytes(n), arrayBytes(T_BOX, n, 1)) << n;
+        EXPECT_EQ(charArrayBytes(n, 1), arrayBytes(T_NAME, n, 1)) << n;
     }
     EXPECT_EQ(charArrayBytes(1, 0), arrayBytes(T_CHAR, 1, 0));
 }
@@ -71,6 +72,53 @@ TEST(KeepResult, KeepsAValueMadeBeforeTheMark) {
     EXPECT_EQ(kept, x);
     EXPECT_EQ(x->refCount, 2);
     EXPECT_EQ(tempMark(), mark + 1);
+}
+
+// The bytes counted for temporaries that are no longer made are given back when a result above
+// them is kept, and the result takes their place; a real value among them is released.
+TEST(KeepResult, GivesBackCountedBytesBelowTheResult) {
+    int32_t mark = tempMark();
+    int64_t before = counters.bytesInUse;
+    countTemporary(20);
+    countTemporary(24);
+    Value z = allocList(T_INT, 3);
+    ASSERT_NE(z, nullptr);
+    EXPECT_EQ(keepResult(z, mark), z);
+    EXPECT_EQ(tempMark(), mark + 1);
+    EXPECT_EQ(z->refCount, 1);
+    EXPECT_EQ(counters.bytesInUse - before, arrayBytes(T_INT, 3, 1));
+    countTemporary(20);
+    Value other = scalarInt(5);
+    Value y = allocList(T_CHAR, 2);
+    ASSERT_NE(other, nullptr);
+    ASSERT_NE(y, nullptr);
+    EXPECT_EQ(keepResult(y, mark + 1), y);
+    EXPECT_EQ(tempMark(), mark + 2);
+    EXPECT_EQ(counters.bytesInUse - before, arrayBytes(T_INT, 3, 1) + arrayBytes(T_CHAR, 2, 1));
+    releaseTo(mark);
+    EXPECT_EQ(counters.bytesInUse, before);
+}
+
+// A result without references that opens a stack block is kept in a block of its own again.
+TEST(KeepResult, KeepsALeafThatOpensAStackBlock) {
+    int32_t start = tempMark();
+    int64_t before = counters.bytesInUse;
+    int64_t blocksBefore = liveBlockCount();
+    int32_t full = 0;
+    Value x = nullptr;
+    for (int i = 0; i < 4500 && !x; ++i) {
+        int32_t mark = tempMark();
+        Value v = scalarInt(i);
+        ASSERT_NE(v, nullptr);
+        if (tempMark() > mark + 1) full = mark, x = v;
+    }
+    ASSERT_NE(x, nullptr);
+    EXPECT_EQ(keepResult(x, full), x);
+    EXPECT_EQ(x->refCount, 1);
+    EXPECT_EQ(tempMark(), full + 2);  // the new block's link slot, then x
+    releaseTo(start);
+    EXPECT_EQ(counters.bytesInUse, before);
+    EXPECT_EQ(liveBlockCount(), blocksBefore);
 }
 
 // A mark taken when a stack block is full lies where the next block begins: releasing to it gives
