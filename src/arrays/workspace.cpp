@@ -63,12 +63,12 @@ inline const TypeSizes* sizesOf(uint32_t type) {
 }
 
 // The whole host block: the ownership word (for blocks that hold references), header, shape, data.
-size_t physicalBytesOf(const TypeSizes& sizes, int32_t count, int32_t rank) {
+constexpr size_t physicalBytesOf(const TypeSizes& sizes, int32_t count, int32_t rank) {
     size_t bytes = dataOffset(rank) + size_t(count) * sizes.stored + sizes.extra;
     return sizes.prefix + ((bytes + 7) & ~size_t(7));
 }
 
-int32_t logicalBytesOf(int32_t logicalSize, int32_t extra, int32_t count, int32_t rank) {
+constexpr int32_t logicalBytesOf(int32_t logicalSize, int32_t extra, int32_t count, int32_t rank) {
     int64_t dataWords = (int64_t(count) * logicalSize + extra + 3) / 4;
     int64_t bytes = 4 * (4 + int64_t(rank) + dataWords);
     // Sizes beyond 32 bits read as INT32_MAX, over every setting of the limit: refused, never wrapped.
@@ -292,6 +292,56 @@ Value allocArray(uint32_t type, int32_t count, int32_t rank, const int32_t* shap
     else if (rank > 0 && shapeSource) std::memcpy(shapeData(block), shapeSource, 4 * size_t(rank));
     return block;
 }
+
+// allocArray for one atom of rank 0 or 1 of a type without references, with every size known
+// here. The block comes from its small class's free list and is registered in the current slots of
+// both stacks; when any of them has no room the general allocArray does the same work (and makes
+// what is missing), so the block, the figures and both stacks end exactly as allocArray leaves them.
+template <uint32_t Type, int32_t Rank>
+Value allocSingle() {
+    static_assert(!(Type & REFERENCE_MASK) && (Rank == 0 || Rank == 1), "a single atom without references");
+    static const int32_t unitShape[1] = {1};
+    constexpr TypeSizes sizes = typeSizesOfBit(__builtin_ctz(Type));
+    static_assert(sizes.logical != 0, "a type code");
+    constexpr int32_t bytes = logicalBytesOf(sizes.logical, sizes.extra, 1, Rank);
+    constexpr size_t physical = physicalBytesOf(sizes, 1, Rank);
+    // Every setting of the largest value admits the block (the setting is never below 65520).
+    static_assert(bytes <= MAX_BLOCK_BYTES, "within the smallest largest-value setting");
+    if constexpr (block_lists::kHostBlocks) {
+        return allocArray(Type, 1, Rank, unitShape);
+    } else {
+        static_assert(physical >= 1 && physical <= block_lists::kSmallClassLimit, "a small block");
+        constexpr size_t index = (physical - 1) / block_lists::kSmallClassStep;
+        if (session.errorCode != 0) return nullptr;
+        block_lists::FreeNode* node = block_lists::freeLists[index];
+        if (!node || countedUsed >= kStackSlots || stackUsed == kStackSlots) return allocArray(Type, 1, Rank, unitShape);
+        block_lists::freeLists[index] = node->next;
+        ++block_lists::liveBlocks;
+        countAllocation(bytes);
+        Value block = reinterpret_cast<Value>(node);
+        block->type = Type;
+        block->refCount = 1;
+        block->count = 1;
+        block->rank = Rank;
+        stackDepths[stackUsed] = countedDepth() << 1;
+        stackSlots[stackUsed++] = block;
+        ++countedUsed;
+        if constexpr ((Type & NUL_TERMINATED_MASK) != 0) (reinterpret_cast<char*>(block) + dataOffset(Rank))[1] = 0;
+        if constexpr (Rank == 1) shapeData(block)[0] = 1;
+        return block;
+    }
+}
+
+template Value allocSingle<T_BOOL, 0>();
+template Value allocSingle<T_BOOL, 1>();
+template Value allocSingle<T_CHAR, 0>();
+template Value allocSingle<T_CHAR, 1>();
+template Value allocSingle<T_INT, 0>();
+template Value allocSingle<T_INT, 1>();
+template Value allocSingle<T_FLOAT, 0>();
+template Value allocSingle<T_FLOAT, 1>();
+template Value allocSingle<T_COMPLEX, 0>();
+template Value allocSingle<T_COMPLEX, 1>();
 
 void adoptContents(Value x) {
     int64_t weight = 1;

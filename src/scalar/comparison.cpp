@@ -11,6 +11,7 @@
 #include "scalar/atomic_loops.h"
 #include "scalar/complex_ops.h"
 #include "scalar/order_ops.h"
+#include "scalar/real_atoms.h"
 #include "core/state.h"
 
 using namespace scalar;
@@ -72,6 +73,13 @@ Value onReals(Value x, Value y, uint32_t type, RealVerb verb) {
 
 template <Order K>
 Value order(Value x, Value y) {
+    // Two rank-0 real atoms: booleans compare as integers do.
+    if (x && y) switch (realAtomsType(x, y)) {
+        case T_BOOL: case T_INT: return booleanAtomResult(orderIntegers<K>(integerAtom(x), integerAtom(y)));
+        case T_FLOAT:
+            return booleanAtomResult(orderFloats<K>(floatingAtom(x), floatingAtom(y), session.comparisonTolerance));
+        default: break;
+        }
     return onReals(x, y, numericCommonType(x, y, T_BOOL), realOrder<K>);
 }
 
@@ -129,6 +137,13 @@ auto byComparedType(Value x, Value y, Run run, Otherwise otherwise) {
 template <bool Negate>
 Value equality(Value x, Value y) {
     if (!x || !y) return nullptr;
+    switch (realAtomsType(x, y)) {
+    case T_BOOL: case T_INT: return booleanAtomResult((integerAtom(x) == integerAtom(y)) != Negate);
+    case T_FLOAT:
+        return booleanAtomResult(
+            tolerantEqualWith(floatingAtom(x), floatingAtom(y), session.comparisonTolerance) != Negate);
+    default: break;
+    }
     AtomEquality eq{session.comparisonTolerance};
     auto run = [&](auto atom) {
         using C = decltype(atom);
@@ -209,8 +224,33 @@ Value greaterEqual(Value x, Value y, Value) { return order<Order::GreaterEqual>(
 Value equal(Value x, Value y, Value) { return equality<false>(x, y); }
 Value notEqual(Value x, Value y, Value) { return equality<true>(x, y); }
 
-Value lesserOf(Value x, Value y, Value) { return onReals(x, y, numericCommonType(x, y, T_BOOL), realLesser); }
-Value greaterOf(Value x, Value y, Value) { return onReals(x, y, numericCommonType(x, y, T_BOOL), realGreater); }
+Value lesserOf(Value x, Value y, Value) {
+    if (x && y) switch (realAtomsType(x, y)) {
+        case T_BOOL: return atomResult<T_BOOL>(uint8_t(integerAtom(x) & integerAtom(y)));
+        case T_INT: {
+            int32_t a = integerAtom(x), b = integerAtom(y);
+            return atomResult<T_INT>(a < b ? a : b);
+        }
+        case T_FLOAT: return atomResult<T_FLOAT>(floatLesser(floatingAtom(x), floatingAtom(y)));
+        default: break;
+        }
+    return onReals(x, y, numericCommonType(x, y, T_BOOL), realLesser);
+}
+
+Value greaterOf(Value x, Value y, Value) {
+    if (x && y) switch (realAtomsType(x, y)) {
+        case T_BOOL: return atomResult<T_INT>(integerAtom(x) | integerAtom(y));
+        case T_INT: {
+            int32_t a = integerAtom(x), b = integerAtom(y);
+            // -2^31 makes the result floating: the general path computes it.
+            if (a == INT32_MIN_VALUE || b == INT32_MIN_VALUE) break;
+            return atomResult<T_INT>(a > b ? a : b);
+        }
+        case T_FLOAT: return atomResult<T_FLOAT>(floatGreater(floatingAtom(x), floatingAtom(y)));
+        default: break;
+        }
+    return onReals(x, y, numericCommonType(x, y, T_BOOL), realGreater);
+}
 
 Value notOr(Value x, Value y, Value) {
     return booleanDyad(x, y, [](uint8_t a, uint8_t b) { return uint8_t(!(a | b)); });
