@@ -297,10 +297,15 @@ Value allocArray(uint32_t type, int32_t count, int32_t rank, const int32_t* shap
 // here. The block comes from its small class's free list and is registered in the current slots of
 // both stacks; when any of them has no room the general allocArray does the same work (and makes
 // what is missing), so the block, the figures and both stacks end exactly as allocArray leaves them.
+// The general allocation of one atom, kept out of line so that the common path below needs no frame.
+[[gnu::noinline, gnu::cold]] Value allocSingleInGeneral(uint32_t type, int32_t rank) {
+    static const int32_t unitShape[1] = {1};
+    return allocArray(type, 1, rank, unitShape);
+}
+
 template <uint32_t Type, int32_t Rank>
 Value allocSingle() {
     static_assert(!(Type & REFERENCE_MASK) && (Rank == 0 || Rank == 1), "a single atom without references");
-    static const int32_t unitShape[1] = {1};
     constexpr TypeSizes sizes = typeSizesOfBit(__builtin_ctz(Type));
     static_assert(sizes.logical != 0, "a type code");
     constexpr int32_t bytes = logicalBytesOf(sizes.logical, sizes.extra, 1, Rank);
@@ -308,13 +313,13 @@ Value allocSingle() {
     // Every setting of the largest value admits the block (the setting is never below 65520).
     static_assert(bytes <= MAX_BLOCK_BYTES, "within the smallest largest-value setting");
     if constexpr (block_lists::kHostBlocks) {
-        return allocArray(Type, 1, Rank, unitShape);
+        return allocSingleInGeneral(Type, Rank);
     } else {
         static_assert(physical >= 1 && physical <= block_lists::kSmallClassLimit, "a small block");
         constexpr size_t index = (physical - 1) / block_lists::kSmallClassStep;
         if (session.errorCode != 0) return nullptr;
         block_lists::FreeNode* node = block_lists::freeLists[index];
-        if (!node || countedUsed >= kStackSlots || stackUsed == kStackSlots) return allocArray(Type, 1, Rank, unitShape);
+        if (!node || countedUsed >= kStackSlots || stackUsed == kStackSlots) return allocSingleInGeneral(Type, Rank);
         block_lists::freeLists[index] = node->next;
         ++block_lists::liveBlocks;
         countAllocation(bytes);

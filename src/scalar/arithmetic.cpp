@@ -114,11 +114,8 @@ bool realAtomQuotient(Value x, Value y, Value& z) {
     }
 }
 
-}  // namespace
-
-Value plus(Value x, Value y, Value) {
-    Value z;
-    if (x && y && realAtomSumOrDifference<false>(x, y, z)) return z;
+// The general paths of the dyads, out of the line of their direct cases.
+[[gnu::noinline]] Value plusInGeneral(Value x, Value y) {
     switch (numericCommonType(x, y, T_BOOL)) {
     case T_BOOL:
         return runDyad<uint8_t, int32_t, int32_t>(x, y, [](int32_t a, int32_t b) { return a + b; });
@@ -129,9 +126,7 @@ Value plus(Value x, Value y, Value) {
     }
 }
 
-Value minus(Value x, Value y, Value) {
-    Value z;
-    if (x && y && realAtomSumOrDifference<true>(x, y, z)) return z;
+[[gnu::noinline]] Value minusInGeneral(Value x, Value y) {
     switch (numericCommonType(x, y, T_BOOL)) {
     case T_BOOL:
         return runDyad<uint8_t, int32_t, int32_t>(x, y, [](int32_t a, int32_t b) { return a - b; });
@@ -142,9 +137,7 @@ Value minus(Value x, Value y, Value) {
     }
 }
 
-Value multiply(Value x, Value y, Value) {
-    Value z;
-    if (x && y && realAtomProduct(x, y, z)) return z;
+[[gnu::noinline]] Value multiplyInGeneral(Value x, Value y) {
     switch (numericCommonType(x, y, T_BOOL)) {
     case T_BOOL:
         return runDyad<uint8_t, uint8_t, uint8_t>(x, y, [](uint8_t a, uint8_t b) { return uint8_t(a & b); });
@@ -158,9 +151,7 @@ Value multiply(Value x, Value y, Value) {
 }
 
 // Booleans divide as booleans unless some 1 meets a 0; then the division is an integer one.
-Value divide(Value x, Value y, Value) {
-    Value z;
-    if (x && y && realAtomQuotient(x, y, z)) return z;
+[[gnu::noinline]] Value divideInGeneral(Value x, Value y) {
     switch (numericCommonType(x, y, T_BOOL)) {
     case T_BOOL: {
         bool agreed = false;
@@ -175,6 +166,32 @@ Value divide(Value x, Value y, Value) {
     case T_COMPLEX: return runDyad<Complex, Complex, Complex>(x, y, complexQuotient);
     default: return nullptr;
     }
+}
+
+}  // namespace
+
+Value plus(Value x, Value y, Value) {
+    Value z;
+    if (x && y && realAtomSumOrDifference<false>(x, y, z)) return z;
+    return plusInGeneral(x, y);
+}
+
+Value minus(Value x, Value y, Value) {
+    Value z;
+    if (x && y && realAtomSumOrDifference<true>(x, y, z)) return z;
+    return minusInGeneral(x, y);
+}
+
+Value multiply(Value x, Value y, Value) {
+    Value z;
+    if (x && y && realAtomProduct(x, y, z)) return z;
+    return multiplyInGeneral(x, y);
+}
+
+Value divide(Value x, Value y, Value) {
+    Value z;
+    if (x && y && realAtomQuotient(x, y, z)) return z;
+    return divideInGeneral(x, y);
 }
 
 Value conjugate(Value y, Value) {

@@ -71,6 +71,12 @@ Value onReals(Value x, Value y, uint32_t type, RealVerb verb) {
     return scope.keep(verb(rx, ry, numericCommonType(rx, ry, T_BOOL)));
 }
 
+// The general path of a verb on reals, out of the line of the verb's direct cases.
+template <class RealVerb>
+[[gnu::noinline]] Value onRealsInGeneral(Value x, Value y, RealVerb verb) {
+    return onReals(x, y, numericCommonType(x, y, T_BOOL), verb);
+}
+
 template <Order K>
 Value order(Value x, Value y) {
     // Two rank-0 real atoms: booleans compare as integers do.
@@ -80,7 +86,7 @@ Value order(Value x, Value y) {
             return booleanAtomResult(orderFloats<K>(floatingAtom(x), floatingAtom(y), session.comparisonTolerance));
         default: break;
         }
-    return onReals(x, y, numericCommonType(x, y, T_BOOL), realOrder<K>);
+    return onRealsInGeneral(x, y, realOrder<K>);
 }
 
 Value realLesser(Value x, Value y, uint32_t type) {
@@ -135,15 +141,7 @@ auto byComparedType(Value x, Value y, Run run, Otherwise otherwise) {
 
 // x = y (or x ~: y) atom by atom, after agreement; types that cannot be compared give 0s.
 template <bool Negate>
-Value equality(Value x, Value y) {
-    if (!x || !y) return nullptr;
-    switch (realAtomsType(x, y)) {
-    case T_BOOL: case T_INT: return booleanAtomResult((integerAtom(x) == integerAtom(y)) != Negate);
-    case T_FLOAT:
-        return booleanAtomResult(
-            tolerantEqualWith(floatingAtom(x), floatingAtom(y), session.comparisonTolerance) != Negate);
-    default: break;
-    }
+[[gnu::noinline]] Value equalityInGeneral(Value x, Value y) {
     AtomEquality eq{session.comparisonTolerance};
     auto run = [&](auto atom) {
         using C = decltype(atom);
@@ -161,6 +159,18 @@ Value equality(Value x, Value y) {
     if (x->count != 0 && y->count != 0 && (x->type == y->type || bothNumeric))
         return byComparedType(x, y, run, constant);
     return constant();
+}
+
+template <bool Negate>
+Value equality(Value x, Value y) {
+    if (!x || !y) return nullptr;
+    switch (realAtomsType(x, y)) {
+    case T_BOOL: case T_INT: return booleanAtomResult((integerAtom(x) == integerAtom(y)) != Negate);
+    case T_FLOAT:
+        return booleanAtomResult(
+            tolerantEqualWith(floatingAtom(x), floatingAtom(y), session.comparisonTolerance) != Negate);
+    default: return equalityInGeneral<Negate>(x, y);
+    }
 }
 
 // Arguments of the dyads of +: and *:, which must be boolean-valued.
@@ -234,7 +244,7 @@ Value lesserOf(Value x, Value y, Value) {
         case T_FLOAT: return atomResult<T_FLOAT>(floatLesser(floatingAtom(x), floatingAtom(y)));
         default: break;
         }
-    return onReals(x, y, numericCommonType(x, y, T_BOOL), realLesser);
+    return onRealsInGeneral(x, y, realLesser);
 }
 
 Value greaterOf(Value x, Value y, Value) {
@@ -249,7 +259,7 @@ Value greaterOf(Value x, Value y, Value) {
         case T_FLOAT: return atomResult<T_FLOAT>(floatGreater(floatingAtom(x), floatingAtom(y)));
         default: break;
         }
-    return onReals(x, y, numericCommonType(x, y, T_BOOL), realGreater);
+    return onRealsInGeneral(x, y, realGreater);
 }
 
 Value notOr(Value x, Value y, Value) {
