@@ -259,7 +259,21 @@ int32_t arrayBytes(uint32_t type, int32_t count, int32_t rank) {
     return logicalBytesOf(elementSize(type), extra, count, rank);
 }
 
-Value allocArray(uint32_t type, int32_t count, int32_t rank, const int32_t* shapeSource) {
+namespace {
+
+// Types without references store each element at its logical size, after no prefix.
+constexpr bool plainTypesStoreLogicalSizes() {
+    for (int bit = 0; bit < kTypeBits; ++bit) {
+        const TypeSizes& sizes = typeSizes.bits[bit];
+        bool references = ((uint32_t(1) << bit) & REFERENCE_MASK) != 0;
+        if (sizes.logical && !references && (sizes.stored != sizes.logical || sizes.prefix != 0)) return false;
+    }
+    return true;
+}
+static_assert(plainTypesStoreLogicalSizes(), "plain types store their logical sizes");
+
+// The whole of allocArray, for what its common path below leaves to it.
+[[gnu::noinline]] Value allocArrayInGeneral(uint32_t type, int32_t count, int32_t rank, const int32_t* shapeSource) {
     if (rank > MAX_RANK || rank < 0 || count < 0) return fail(E_LIMIT);
     const TypeSizes* sizes = sizesOf(type);
     int32_t bytes = sizes ? logicalBytesOf(sizes->logical, sizes->extra, count, rank) : arrayBytes(type, count, rank);
@@ -287,6 +301,44 @@ Value allocArray(uint32_t type, int32_t count, int32_t rank, const int32_t* shap
         freeValue(block);
         return nullptr;
     }
+    if (type & NUL_TERMINATED_MASK) (reinterpret_cast<char*>(block) + dataOffset(rank))[count] = 0;
+    if (rank == 1) shapeData(block)[0] = count;
+    else if (rank > 0 && shapeSource) std::memcpy(shapeData(block), shapeSource, 4 * size_t(rank));
+    return block;
+}
+
+}  // namespace
+
+// The common case is a type code without references whose block is small, with a free block of
+// its class and room in the current slots of both stacks. Such a block is within every setting of
+// the largest value, and its element size is its stored size; it is made here as the general path
+// makes it, with the same figures and registrations. Everything else goes to the general path.
+Value allocArray(uint32_t type, int32_t count, int32_t rank, const int32_t* shapeSource) {
+    const TypeSizes& sizes = sizesOfLowestBit(type);
+    bool plainCode = ((type & (type - 1)) | (type & REFERENCE_MASK)) == 0 && sizes.logical != 0;
+    constexpr uint32_t kLeanCount = block_lists::kSmallClassLimit;
+    if (block_lists::kHostBlocks || !plainCode || uint32_t(rank) > uint32_t(MAX_RANK) || uint32_t(count) > kLeanCount)
+        return allocArrayInGeneral(type, count, rank, shapeSource);
+    size_t dataBytes = size_t(count) * sizes.logical + sizes.extra;
+    size_t physical = (size_t(dataOffset(rank)) + dataBytes + 7) & ~size_t(7);
+    if (physical > block_lists::kSmallClassLimit) return allocArrayInGeneral(type, count, rank, shapeSource);
+    static_assert(16 + 4 * MAX_RANK + block_lists::kSmallClassLimit <= MAX_BLOCK_BYTES, "small blocks fit every limit");
+    if (session.errorCode != 0) return nullptr;
+    size_t index = (physical - 1) / block_lists::kSmallClassStep;
+    block_lists::FreeNode* node = block_lists::freeLists[index];
+    if (!node || countedUsed >= kStackSlots || stackUsed == kStackSlots)
+        return allocArrayInGeneral(type, count, rank, shapeSource);
+    block_lists::freeLists[index] = node->next;
+    ++block_lists::liveBlocks;
+    countAllocation(int32_t(4 * (4 + rank) + ((dataBytes + 3) & ~size_t(3))));
+    Value block = reinterpret_cast<Value>(node);
+    block->type = type;
+    block->refCount = 1;
+    block->count = count;
+    block->rank = rank;
+    stackDepths[stackUsed] = countedDepth() << 1;
+    stackSlots[stackUsed++] = block;
+    ++countedUsed;
     if (type & NUL_TERMINATED_MASK) (reinterpret_cast<char*>(block) + dataOffset(rank))[count] = 0;
     if (rank == 1) shapeData(block)[0] = count;
     else if (rank > 0 && shapeSource) std::memcpy(shapeData(block), shapeSource, 4 * size_t(rank));
