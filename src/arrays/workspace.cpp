@@ -345,16 +345,20 @@ Value allocArray(uint32_t type, int32_t count, int32_t rank, const int32_t* shap
     return block;
 }
 
-// allocArray for one atom of rank 0 or 1 of a type without references, with every size known
-// here. The block comes from its small class's free list and is registered in the current slots of
-// both stacks; when any of them has no room the general allocArray does the same work (and makes
-// what is missing), so the block, the figures and both stacks end exactly as allocArray leaves them.
+namespace {
+
 // The general allocation of one atom, kept out of line so that the common path below needs no frame.
 [[gnu::noinline, gnu::cold]] Value allocSingleInGeneral(uint32_t type, int32_t rank) {
     static const int32_t unitShape[1] = {1};
     return allocArray(type, 1, rank, unitShape);
 }
 
+}  // namespace
+
+// allocArray for one atom of rank 0 or 1 of a type without references, with every size known
+// here. The block comes from its small class's free list and is registered in the current slots of
+// both stacks; when any of them has no room the general allocArray does the same work (and makes
+// what is missing), so the block, the figures and both stacks end exactly as allocArray leaves them.
 template <uint32_t Type, int32_t Rank>
 Value allocSingle() {
     static_assert(!(Type & REFERENCE_MASK) && (Rank == 0 || Rank == 1), "a single atom without references");

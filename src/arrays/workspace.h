@@ -32,7 +32,7 @@ extern template Value allocSingle<T_FLOAT, 0>();
 extern template Value allocSingle<T_FLOAT, 1>();
 extern template Value allocSingle<T_COMPLEX, 0>();
 extern template Value allocSingle<T_COMPLEX, 1>();
-// One atom of any rank (its shape all 1s, as in shape).
+// One atom of any rank, every entry of shape being 1: allocSingle for rank 0 or 1.
 template <uint32_t Type>
 [[nodiscard]] inline Value allocOneAtom(int32_t rank, const int32_t* shape) {
     if (rank == 0) return allocSingle<Type, 0>();
