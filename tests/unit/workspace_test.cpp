@@ -66,8 +66,12 @@ void expectSingleAsGeneral() {
     EXPECT_EQ(z->refCount, 1);
     EXPECT_EQ(z->count, 1);
     EXPECT_EQ(z->rank, Rank);
-    if (Rank == 1) EXPECT_EQ(shapeData(z)[0], 1);
-    if (Type & NUL_TERMINATED_MASK) EXPECT_EQ(charsOf(z)[1], 0);
+    if (Rank == 1) {
+        EXPECT_EQ(shapeData(z)[0], 1);
+    }
+    if (Type & NUL_TERMINATED_MASK) {
+        EXPECT_EQ(charsOf(z)[1], 0);
+    }
     releaseTo(mark);
     EXPECT_EQ(counters.bytesInUse, inUse);
 }
@@ -103,7 +107,9 @@ TEST(Allocation, SmallBlocksOfEveryRankCountTheirLogicalSize) {
             EXPECT_EQ(counters.bytesInUse - inUse, arrayBytes(type, count, rank)) << type << " " << rank;
             EXPECT_EQ(z->count, count);
             for (int32_t i = 0; i < rank; ++i) EXPECT_EQ(shapeData(z)[i], shape[i]);
-            if (type & NUL_TERMINATED_MASK) EXPECT_EQ(charsOf(z)[count], 0);
+            if (type & NUL_TERMINATED_MASK) {
+                EXPECT_EQ(charsOf(z)[count], 0);
+            }
         }
     releaseTo(mark);
 }
