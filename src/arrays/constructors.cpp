@@ -6,7 +6,7 @@
 #include "core/state.h"
 
 Value scalarInt(int32_t n) {
-    Value z = allocScalar(T_INT);
+    Value z = allocSingle<T_INT, 0>();
     if (z) intsOf(z)[0] = n;
     return z;
 }
@@ -20,13 +20,13 @@ Value scalarOf(uint32_t type, int32_t v) {
 }
 
 Value scalarChar(uint8_t c) {
-    Value z = allocScalar(T_CHAR);
+    Value z = allocSingle<T_CHAR, 0>();
     if (z) bytesOf(z)[0] = c;
     return z;
 }
 
 Value scalarFloat(double d) {
-    Value z = allocScalar(T_FLOAT);
+    Value z = allocSingle<T_FLOAT, 0>();
     if (z) floatsOf(z)[0] = d;
     return z;
 }
@@ -37,7 +37,7 @@ Value scalarBool(bool b) {
 }
 
 Value scalarComplex(double re, double im) {
-    Value z = allocScalar(T_COMPLEX);
+    Value z = allocSingle<T_COMPLEX, 0>();
     if (z) complexesOf(z)[0] = {re, im};
     return z;
 }

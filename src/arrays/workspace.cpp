@@ -72,12 +72,12 @@ inline const TypeSizes* sizesOf(uint32_t type) {
 }
 
 // The whole host block: the ownership word (for blocks that hold references), header, shape, data.
-size_t physicalBytesOf(const TypeSizes& sizes, int32_t count, int32_t rank) {
+constexpr size_t physicalBytesOf(const TypeSizes& sizes, int32_t count, int32_t rank) {
     size_t bytes = dataOffset(rank) + size_t(count) * sizes.stored + sizes.extra;
     return sizes.prefix + ((bytes + 7) & ~size_t(7));
 }
 
-int32_t logicalBytesOf(int32_t logicalSize, int32_t extra, int32_t count, int32_t rank) {
+constexpr int32_t logicalBytesOf(int32_t logicalSize, int32_t extra, int32_t count, int32_t rank) {
     int64_t dataWords = (int64_t(count) * logicalSize + extra + 3) / 4;
     int64_t bytes = 4 * (4 + int64_t(rank) + dataWords);
     // Sizes beyond 32 bits read as INT32_MAX, over every setting of the limit: refused, never wrapped.
@@ -278,7 +278,21 @@ int32_t arrayBytes(uint32_t type, int32_t count, int32_t rank) {
     return logicalBytesOf(elementSize(type), extra, count, rank);
 }
 
-Value allocArray(uint32_t type, int32_t count, int32_t rank, const int32_t* shapeSource) {
+namespace {
+
+// Types without references store each element at its logical size, after no prefix.
+constexpr bool plainTypesStoreLogicalSizes() {
+    for (int bit = 0; bit < kTypeBits; ++bit) {
+        const TypeSizes& sizes = typeSizes.bits[bit];
+        bool references = ((uint32_t(1) << bit) & REFERENCE_MASK) != 0;
+        if (sizes.logical && !references && (sizes.stored != sizes.logical || sizes.prefix != 0)) return false;
+    }
+    return true;
+}
+static_assert(plainTypesStoreLogicalSizes(), "plain types store their logical sizes");
+
+// The whole of allocArray, for what its common path below leaves to it.
+[[gnu::noinline]] Value allocArrayInGeneral(uint32_t type, int32_t count, int32_t rank, const int32_t* shapeSource) {
     if (rank > MAX_RANK || rank < 0 || count < 0) return fail(E_LIMIT);
     const TypeSizes* sizes = sizesOf(type);
     int32_t bytes = sizes ? logicalBytesOf(sizes->logical, sizes->extra, count, rank) : arrayBytes(type, count, rank);
@@ -311,6 +325,103 @@ Value allocArray(uint32_t type, int32_t count, int32_t rank, const int32_t* shap
     else if (rank > 0 && shapeSource) std::memcpy(shapeData(block), shapeSource, 4 * size_t(rank));
     return block;
 }
+
+}  // namespace
+
+// The common case is a type code without references whose block is small, with a free block of
+// its class and room in the current slots of both stacks. Such a block is within every setting of
+// the largest value, and its element size is its stored size; it is made here as the general path
+// makes it, with the same figures and registrations. Everything else goes to the general path.
+Value allocArray(uint32_t type, int32_t count, int32_t rank, const int32_t* shapeSource) {
+    const TypeSizes& sizes = sizesOfLowestBit(type);
+    bool plainCode = ((type & (type - 1)) | (type & REFERENCE_MASK)) == 0 && sizes.logical != 0;
+    constexpr uint32_t kLeanCount = block_lists::kSmallClassLimit;
+    if (block_lists::kHostBlocks || !plainCode || uint32_t(rank) > uint32_t(MAX_RANK) || uint32_t(count) > kLeanCount)
+        return allocArrayInGeneral(type, count, rank, shapeSource);
+    size_t dataBytes = size_t(count) * sizes.logical + sizes.extra;
+    size_t physical = (size_t(dataOffset(rank)) + dataBytes + 7) & ~size_t(7);
+    if (physical > block_lists::kSmallClassLimit) return allocArrayInGeneral(type, count, rank, shapeSource);
+    static_assert(16 + 4 * MAX_RANK + block_lists::kSmallClassLimit <= MAX_BLOCK_BYTES, "small blocks fit every limit");
+    if (session.errorCode != 0) return nullptr;
+    size_t index = (physical - 1) / block_lists::kSmallClassStep;
+    block_lists::FreeNode* node = block_lists::freeLists[index];
+    if (!node || countedUsed >= kStackSlots || stackUsed == kStackSlots)
+        return allocArrayInGeneral(type, count, rank, shapeSource);
+    block_lists::freeLists[index] = node->next;
+    ++block_lists::liveBlocks;
+    countAllocation(int32_t(4 * (4 + rank) + ((dataBytes + 3) & ~size_t(3))));
+    Value block = reinterpret_cast<Value>(node);
+    block->type = type;
+    block->refCount = 1;
+    block->count = count;
+    block->rank = rank;
+    stackDepths[stackUsed] = countedDepth() << 1;
+    stackSlots[stackUsed++] = block;
+    ++countedUsed;
+    if (type & NUL_TERMINATED_MASK) (reinterpret_cast<char*>(block) + dataOffset(rank))[count] = 0;
+    if (rank == 1) shapeData(block)[0] = count;
+    else if (rank > 0 && shapeSource) std::memcpy(shapeData(block), shapeSource, 4 * size_t(rank));
+    return block;
+}
+
+namespace {
+
+// The general allocation of one atom, kept out of line so that the common path below needs no frame.
+[[gnu::noinline, gnu::cold]] Value allocSingleInGeneral(uint32_t type, int32_t rank) {
+    static const int32_t unitShape[1] = {1};
+    return allocArray(type, 1, rank, unitShape);
+}
+
+}  // namespace
+
+// allocArray for one atom of rank 0 or 1 of a type without references, with every size known
+// here. The block comes from its small class's free list and is registered in the current slots of
+// both stacks; when any of them has no room the general allocArray does the same work (and makes
+// what is missing), so the block, the figures and both stacks end exactly as allocArray leaves them.
+template <uint32_t Type, int32_t Rank>
+Value allocSingle() {
+    static_assert(!(Type & REFERENCE_MASK) && (Rank == 0 || Rank == 1), "a single atom without references");
+    constexpr TypeSizes sizes = typeSizesOfBit(__builtin_ctz(Type));
+    static_assert(sizes.logical != 0, "a type code");
+    constexpr int32_t bytes = logicalBytesOf(sizes.logical, sizes.extra, 1, Rank);
+    constexpr size_t physical = physicalBytesOf(sizes, 1, Rank);
+    // Every setting of the largest value admits the block (the setting is never below 65520).
+    static_assert(bytes <= MAX_BLOCK_BYTES, "within the smallest largest-value setting");
+    if constexpr (block_lists::kHostBlocks) {
+        return allocSingleInGeneral(Type, Rank);
+    } else {
+        static_assert(physical >= 1 && physical <= block_lists::kSmallClassLimit, "a small block");
+        constexpr size_t index = (physical - 1) / block_lists::kSmallClassStep;
+        if (session.errorCode != 0) return nullptr;
+        block_lists::FreeNode* node = block_lists::freeLists[index];
+        if (!node || countedUsed >= kStackSlots || stackUsed == kStackSlots) return allocSingleInGeneral(Type, Rank);
+        block_lists::freeLists[index] = node->next;
+        ++block_lists::liveBlocks;
+        countAllocation(bytes);
+        Value block = reinterpret_cast<Value>(node);
+        block->type = Type;
+        block->refCount = 1;
+        block->count = 1;
+        block->rank = Rank;
+        stackDepths[stackUsed] = countedDepth() << 1;
+        stackSlots[stackUsed++] = block;
+        ++countedUsed;
+        if constexpr ((Type & NUL_TERMINATED_MASK) != 0) (reinterpret_cast<char*>(block) + dataOffset(Rank))[1] = 0;
+        if constexpr (Rank == 1) shapeData(block)[0] = 1;
+        return block;
+    }
+}
+
+template Value allocSingle<T_BOOL, 0>();
+template Value allocSingle<T_BOOL, 1>();
+template Value allocSingle<T_CHAR, 0>();
+template Value allocSingle<T_CHAR, 1>();
+template Value allocSingle<T_INT, 0>();
+template Value allocSingle<T_INT, 1>();
+template Value allocSingle<T_FLOAT, 0>();
+template Value allocSingle<T_FLOAT, 1>();
+template Value allocSingle<T_COMPLEX, 0>();
+template Value allocSingle<T_COMPLEX, 1>();
 
 void adoptContents(Value x) {
     int64_t weight = 1;

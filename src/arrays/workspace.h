@@ -17,6 +17,29 @@ extern WorkspaceCounters counters;
 [[nodiscard]] inline Value allocArrayNoShape(uint32_t type, int32_t count, int32_t rank) {
     return allocArray(type, count, rank, nullptr);
 }
+// allocArray(Type, 1, Rank, shape) for rank 0 or 1 (every shape entry 1) of a boolean, character,
+// integer, floating or complex atom, without its general size computations. Same block, same
+// figures, same registrations.
+template <uint32_t Type, int32_t Rank>
+[[nodiscard]] Value allocSingle();
+extern template Value allocSingle<T_BOOL, 0>();
+extern template Value allocSingle<T_BOOL, 1>();
+extern template Value allocSingle<T_CHAR, 0>();
+extern template Value allocSingle<T_CHAR, 1>();
+extern template Value allocSingle<T_INT, 0>();
+extern template Value allocSingle<T_INT, 1>();
+extern template Value allocSingle<T_FLOAT, 0>();
+extern template Value allocSingle<T_FLOAT, 1>();
+extern template Value allocSingle<T_COMPLEX, 0>();
+extern template Value allocSingle<T_COMPLEX, 1>();
+// One atom of any rank, every entry of shape being 1: allocSingle for rank 0 or 1.
+template <uint32_t Type>
+[[nodiscard]] inline Value allocOneAtom(int32_t rank, const int32_t* shape) {
+    if (rank == 0) return allocSingle<Type, 0>();
+    if (rank == 1) return allocSingle<Type, 1>();
+    return allocArray(Type, 1, rank, shape);
+}
+
 // A list (rank 1) or scalar (rank 0) without needing a shape source.
 [[nodiscard]] inline Value allocList(uint32_t type, int32_t count) { return allocArray(type, count, 1, nullptr); }
 [[nodiscard]] inline Value allocScalar(uint32_t type) { return allocArray(type, 1, 0, nullptr); }

@@ -9,6 +9,7 @@
 #include "scalar/atomic.h"
 #include "scalar/atomic_loops.h"
 #include "scalar/complex_ops.h"
+#include "scalar/real_atoms.h"
 #include "core/state.h"
 
 using namespace scalar;
@@ -59,9 +60,62 @@ double floatQuotient(double a, double b) {
     return a != 0 ? a * INFINITY : 0.0;
 }
 
-}  // namespace
+// x + y, x - y, x * y and x % y of two rank-0 real atoms, computed as the general path computes
+// them: true with the result (null after an error) in z, or false with nothing done when the
+// general path takes the pair (other arguments, or an integer result beyond 32 bits).
+template <bool Subtract>
+bool realAtomSumOrDifference(Value x, Value y, Value& z) {
+    switch (realAtomsType(x, y)) {
+    case T_BOOL: case T_INT: {
+        int32_t r;
+        bool outside = Subtract ? __builtin_sub_overflow(integerAtom(x), integerAtom(y), &r)
+                                : __builtin_add_overflow(integerAtom(x), integerAtom(y), &r);
+        if (outside) return false;
+        z = atomResult<T_INT>(r);
+        return true;
+    }
+    case T_FLOAT: {
+        double a = floatingAtom(x), b = floatingAtom(y);
+        z = atomResult<T_FLOAT>(Subtract ? a - b : a + b);
+        return true;
+    }
+    default: return false;
+    }
+}
 
-Value plus(Value x, Value y, Value) {
+bool realAtomProduct(Value x, Value y, Value& z) {
+    switch (realAtomsType(x, y)) {
+    case T_BOOL: z = atomResult<T_BOOL>(uint8_t(integerAtom(x) & integerAtom(y))); return true;
+    case T_INT: {
+        int32_t r;
+        if (__builtin_mul_overflow(integerAtom(x), integerAtom(y), &r)) return false;
+        z = atomResult<T_INT>(r);
+        return true;
+    }
+    case T_FLOAT: {
+        double a = floatingAtom(x), b = floatingAtom(y);
+        z = atomResult<T_FLOAT>(a == 0 || b == 0 ? 0.0 : a * b);
+        return true;
+    }
+    default: return false;
+    }
+}
+
+// Booleans divide as booleans unless the pair is 1 % 0.
+bool realAtomQuotient(Value x, Value y, Value& z) {
+    switch (realAtomsType(x, y)) {
+    case T_BOOL: {
+        int32_t a = integerAtom(x), b = integerAtom(y);
+        z = a > b ? atomResult<T_FLOAT>(floatQuotient(a, b)) : atomResult<T_BOOL>(uint8_t(a & b));
+        return true;
+    }
+    case T_INT: case T_FLOAT: z = atomResult<T_FLOAT>(floatQuotient(floatingAtom(x), floatingAtom(y))); return true;
+    default: return false;
+    }
+}
+
+// The general paths of the dyads, out of the line of their direct cases.
+[[gnu::noinline]] Value plusInGeneral(Value x, Value y) {
     switch (numericCommonType(x, y, T_BOOL)) {
     case T_BOOL:
         return runDyad<uint8_t, int32_t, int32_t>(x, y, [](int32_t a, int32_t b) { return a + b; });
@@ -72,7 +126,7 @@ Value plus(Value x, Value y, Value) {
     }
 }
 
-Value minus(Value x, Value y, Value) {
+[[gnu::noinline]] Value minusInGeneral(Value x, Value y) {
     switch (numericCommonType(x, y, T_BOOL)) {
     case T_BOOL:
         return runDyad<uint8_t, int32_t, int32_t>(x, y, [](int32_t a, int32_t b) { return a - b; });
@@ -83,7 +137,7 @@ Value minus(Value x, Value y, Value) {
     }
 }
 
-Value multiply(Value x, Value y, Value) {
+[[gnu::noinline]] Value multiplyInGeneral(Value x, Value y) {
     switch (numericCommonType(x, y, T_BOOL)) {
     case T_BOOL:
         return runDyad<uint8_t, uint8_t, uint8_t>(x, y, [](uint8_t a, uint8_t b) { return uint8_t(a & b); });
@@ -97,7 +151,7 @@ Value multiply(Value x, Value y, Value) {
 }
 
 // Booleans divide as booleans unless some 1 meets a 0; then the division is an integer one.
-Value divide(Value x, Value y, Value) {
+[[gnu::noinline]] Value divideInGeneral(Value x, Value y) {
     switch (numericCommonType(x, y, T_BOOL)) {
     case T_BOOL: {
         bool agreed = false;
@@ -112,6 +166,32 @@ Value divide(Value x, Value y, Value) {
     case T_COMPLEX: return runDyad<Complex, Complex, Complex>(x, y, complexQuotient);
     default: return nullptr;
     }
+}
+
+}  // namespace
+
+Value plus(Value x, Value y, Value) {
+    Value z;
+    if (x && y && realAtomSumOrDifference<false>(x, y, z)) return z;
+    return plusInGeneral(x, y);
+}
+
+Value minus(Value x, Value y, Value) {
+    Value z;
+    if (x && y && realAtomSumOrDifference<true>(x, y, z)) return z;
+    return minusInGeneral(x, y);
+}
+
+Value multiply(Value x, Value y, Value) {
+    Value z;
+    if (x && y && realAtomProduct(x, y, z)) return z;
+    return multiplyInGeneral(x, y);
+}
+
+Value divide(Value x, Value y, Value) {
+    Value z;
+    if (x && y && realAtomQuotient(x, y, z)) return z;
+    return divideInGeneral(x, y);
 }
 
 Value conjugate(Value y, Value) {

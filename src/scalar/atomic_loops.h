@@ -175,7 +175,7 @@ inline bool anyPairKernel(const A* x, const B* y, const Agreement& g, Pred& pred
 template <class S, class C, class R, class Op>
 [[nodiscard]] inline Value atomPairFlagged(Value x, Value y, Op& op, bool& flag) {
     Value longArg = x->rank > y->rank ? x : y;
-    Value z = allocArray(typeCodeOf<R>, 1, longArg->rank, shapeData(longArg));
+    Value z = allocOneAtom<typeCodeOf<R>>(longArg->rank, shapeData(longArg));
     if (!z) return nullptr;
     Flag f = 0;
     withData<S>(x, [&](auto xp) {
@@ -226,7 +226,8 @@ inline bool monadKernel(R* __restrict z, const A* __restrict y, size_t n, Op& op
 template <class S, class C, class R, class Op>
 [[nodiscard]] inline Value runMonadFlagged(Value y, Op op, bool& flag) {
     flag = false;
-    Value z = allocArray(typeCodeOf<R>, y->count, y->rank, shapeData(y));
+    Value z = y->count == 1 ? allocOneAtom<typeCodeOf<R>>(y->rank, shapeData(y))
+                            : allocArray(typeCodeOf<R>, y->count, y->rank, shapeData(y));
     if (!z) return nullptr;
     R* out = dataAs<R>(z);
     if (y->count == 1) {

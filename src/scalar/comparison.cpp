@@ -11,6 +11,7 @@
 #include "scalar/atomic_loops.h"
 #include "scalar/complex_ops.h"
 #include "scalar/order_ops.h"
+#include "scalar/real_atoms.h"
 #include "core/state.h"
 
 using namespace scalar;
@@ -70,9 +71,22 @@ Value onReals(Value x, Value y, uint32_t type, RealVerb verb) {
     return scope.keep(verb(rx, ry, numericCommonType(rx, ry, T_BOOL)));
 }
 
+// The general path of a verb on reals, out of the line of the verb's direct cases.
+template <class RealVerb>
+[[gnu::noinline]] Value onRealsInGeneral(Value x, Value y, RealVerb verb) {
+    return onReals(x, y, numericCommonType(x, y, T_BOOL), verb);
+}
+
 template <Order K>
 Value order(Value x, Value y) {
-    return onReals(x, y, numericCommonType(x, y, T_BOOL), realOrder<K>);
+    // Two rank-0 real atoms: booleans compare as integers do.
+    if (x && y) switch (realAtomsType(x, y)) {
+        case T_BOOL: case T_INT: return booleanAtomResult(orderIntegers<K>(integerAtom(x), integerAtom(y)));
+        case T_FLOAT:
+            return booleanAtomResult(orderFloats<K>(floatingAtom(x), floatingAtom(y), session.comparisonTolerance));
+        default: break;
+        }
+    return onRealsInGeneral(x, y, realOrder<K>);
 }
 
 Value realLesser(Value x, Value y, uint32_t type) {
@@ -127,8 +141,7 @@ auto byComparedType(Value x, Value y, Run run, Otherwise otherwise) {
 
 // x = y (or x ~: y) atom by atom, after agreement; types that cannot be compared give 0s.
 template <bool Negate>
-Value equality(Value x, Value y) {
-    if (!x || !y) return nullptr;
+[[gnu::noinline]] Value equalityInGeneral(Value x, Value y) {
     AtomEquality eq{session.comparisonTolerance};
     auto run = [&](auto atom) {
         using C = decltype(atom);
@@ -146,6 +159,18 @@ Value equality(Value x, Value y) {
     if (x->count != 0 && y->count != 0 && (x->type == y->type || bothNumeric))
         return byComparedType(x, y, run, constant);
     return constant();
+}
+
+template <bool Negate>
+Value equality(Value x, Value y) {
+    if (!x || !y) return nullptr;
+    switch (realAtomsType(x, y)) {
+    case T_BOOL: case T_INT: return booleanAtomResult((integerAtom(x) == integerAtom(y)) != Negate);
+    case T_FLOAT:
+        return booleanAtomResult(
+            tolerantEqualWith(floatingAtom(x), floatingAtom(y), session.comparisonTolerance) != Negate);
+    default: return equalityInGeneral<Negate>(x, y);
+    }
 }
 
 // Arguments of the dyads of +: and *:, which must be boolean-valued.
@@ -209,8 +234,33 @@ Value greaterEqual(Value x, Value y, Value) { return order<Order::GreaterEqual>(
 Value equal(Value x, Value y, Value) { return equality<false>(x, y); }
 Value notEqual(Value x, Value y, Value) { return equality<true>(x, y); }
 
-Value lesserOf(Value x, Value y, Value) { return onReals(x, y, numericCommonType(x, y, T_BOOL), realLesser); }
-Value greaterOf(Value x, Value y, Value) { return onReals(x, y, numericCommonType(x, y, T_BOOL), realGreater); }
+Value lesserOf(Value x, Value y, Value) {
+    if (x && y) switch (realAtomsType(x, y)) {
+        case T_BOOL: return atomResult<T_BOOL>(uint8_t(integerAtom(x) & integerAtom(y)));
+        case T_INT: {
+            int32_t a = integerAtom(x), b = integerAtom(y);
+            return atomResult<T_INT>(a < b ? a : b);
+        }
+        case T_FLOAT: return atomResult<T_FLOAT>(floatLesser(floatingAtom(x), floatingAtom(y)));
+        default: break;
+        }
+    return onRealsInGeneral(x, y, realLesser);
+}
+
+Value greaterOf(Value x, Value y, Value) {
+    if (x && y) switch (realAtomsType(x, y)) {
+        case T_BOOL: return atomResult<T_INT>(integerAtom(x) | integerAtom(y));
+        case T_INT: {
+            int32_t a = integerAtom(x), b = integerAtom(y);
+            // -2^31 makes the result floating: the general path computes it.
+            if (a == INT32_MIN_VALUE || b == INT32_MIN_VALUE) break;
+            return atomResult<T_INT>(a > b ? a : b);
+        }
+        case T_FLOAT: return atomResult<T_FLOAT>(floatGreater(floatingAtom(x), floatingAtom(y)));
+        default: break;
+        }
+    return onRealsInGeneral(x, y, realGreater);
+}
 
 Value notOr(Value x, Value y, Value) {
     return booleanDyad(x, y, [](uint8_t a, uint8_t b) { return uint8_t(!(a | b)); });

@@ -52,6 +52,69 @@ TEST(Allocation, RefusesEverythingWhileAnErrorIsPending) {
     clearError();
 }
 
+// allocSingle and the short path of allocArray make the blocks the general path makes: same
+// figures, same header, shape and NUL, one registration each, all given back on release.
+template <uint32_t Type, int32_t Rank>
+void expectSingleAsGeneral() {
+    int32_t mark = tempMark();
+    int64_t inUse = counters.bytesInUse, total = counters.bytesAllocatedTotal;
+    Value z = allocSingle<Type, Rank>();
+    ASSERT_NE(z, nullptr);
+    EXPECT_EQ(tempMark(), mark + 1);
+    EXPECT_EQ(counters.bytesInUse - inUse, arrayBytes(Type, 1, Rank));
+    EXPECT_EQ(counters.bytesAllocatedTotal - total, arrayBytes(Type, 1, Rank));
+    EXPECT_EQ(z->type, Type);
+    EXPECT_EQ(z->refCount, 1);
+    EXPECT_EQ(z->count, 1);
+    EXPECT_EQ(z->rank, Rank);
+    if (Rank == 1) {
+        EXPECT_EQ(shapeData(z)[0], 1);
+    }
+    if (Type & NUL_TERMINATED_MASK) {
+        EXPECT_EQ(charsOf(z)[1], 0);
+    }
+    releaseTo(mark);
+    EXPECT_EQ(counters.bytesInUse, inUse);
+}
+
+TEST(Allocation, SingleAtomsCountAsTheGeneralPathDoes) {
+    expectSingleAsGeneral<T_BOOL, 0>();
+    expectSingleAsGeneral<T_BOOL, 1>();
+    expectSingleAsGeneral<T_CHAR, 0>();
+    expectSingleAsGeneral<T_CHAR, 1>();
+    expectSingleAsGeneral<T_INT, 0>();
+    expectSingleAsGeneral<T_INT, 1>();
+    expectSingleAsGeneral<T_FLOAT, 0>();
+    expectSingleAsGeneral<T_FLOAT, 1>();
+    expectSingleAsGeneral<T_COMPLEX, 0>();
+    expectSingleAsGeneral<T_COMPLEX, 1>();
+    signalError(E_DOMAIN);
+    int64_t inUse = counters.bytesInUse;
+    EXPECT_EQ((allocSingle<T_INT, 0>()), nullptr);
+    EXPECT_EQ(counters.bytesInUse, inUse);
+    clearError();
+}
+
+TEST(Allocation, SmallBlocksOfEveryRankCountTheirLogicalSize) {
+    int32_t mark = tempMark();
+    const int32_t shape[3] = {2, 3, 5};
+    for (uint32_t type : {T_BOOL, T_CHAR, T_INT, T_FLOAT, T_COMPLEX})
+        for (int32_t rank = 0; rank <= 3; ++rank) {
+            int32_t count = 1;
+            for (int32_t i = 0; i < rank; ++i) count *= shape[i];
+            int64_t inUse = counters.bytesInUse;
+            Value z = allocArray(type, count, rank, shape);
+            ASSERT_NE(z, nullptr);
+            EXPECT_EQ(counters.bytesInUse - inUse, arrayBytes(type, count, rank)) << type << " " << rank;
+            EXPECT_EQ(z->count, count);
+            for (int32_t i = 0; i < rank; ++i) EXPECT_EQ(shapeData(z)[i], shape[i]);
+            if (type & NUL_TERMINATED_MASK) {
+                EXPECT_EQ(charsOf(z)[count], 0);
+            }
+        }
+    releaseTo(mark);
+}
+
 TEST(TemporariesStack, GrowsPastABlockAndShrinksBack) {
     int32_t mark = tempMark();
     int32_t before = counters.bytesInUse;
