@@ -1,5 +1,5 @@
 // The sentence parser: words move one at a time from the right end of the queue onto a stack
-// (the same array, used in place); after each move the parse table is tried on the top four
+// of their own; after each move the parse table is tried on the top four
 // entries until no rule matches.
 #include "words/parser.h"
 #include "arrays/constructors.h"
@@ -64,15 +64,20 @@ Value assignCell(Value nameCell, Value valueCell, Value) {
     return constants.zero;
 }
 
-Value isAction(Value* s, int32_t first, int32_t last) {
-    Value target = s[first], value = s[last];
-    Value table = targetTable(s[first + 1]);
-    if (target->type == T_NAME) return assignName(target, value, table) ? value : nullptr;
+// Assigns the value to the target (a name, or a text or boxed list of names) in the table the
+// copula selects; false after an error.
+bool assign(Value target, Value copula, Value value) {
+    Value table = targetTable(copula);
+    if (target->type == T_NAME) return assignName(target, value, table);
     Value saved = indirectTable;
     indirectTable = table;
     Value done = dyadAtRank(target, value, nullptr, 0, 0, assignCell);
     indirectTable = saved;
-    return done ? value : nullptr;
+    return done != nullptr;
+}
+
+Value isAction(Value* s, int32_t first, int32_t last) {
+    return assign(s[first], s[first + 1], s[last]) ? s[last] : nullptr;
 }
 
 }  // namespace
@@ -119,21 +124,8 @@ constexpr RuleSets buildRuleSets() {
 constexpr RuleSets ruleSets = buildRuleSets();
 static_assert(PARSE_RULE_COUNT <= 16, "the rule sets hold one bit per rule");
 
-// The rules whose pattern at the position accepts the type. Every value's type is one of the
-// single-bit type codes (allocArray makes no other), so its bit position indexes the sets; the top
-// bit, which no type code uses, keeps the index in range whatever the word holds.
-inline uint32_t acceptingRules(int position, uint32_t type) {
-    return ruleSets.accepting[position][__builtin_ctz(type | 0x80000000u)];
-}
-
-inline int firstMatchingRule(const Value* entries) {
-    uint32_t rules = acceptingRules(0, entries[0]->type) & acceptingRules(1, entries[1]->type) &
-                     acceptingRules(2, entries[2]->type) & acceptingRules(3, entries[3]->type);
-    return rules ? __builtin_ctz(rules) : -1;
-}
-
 // The parser keeps, beside each stack entry, the four sets of its type (position j in bits 16j
-// to 16j + 15), so that matching reads one array instead of four value headers.
+// to 16j + 15), so that matching reads the stack alone instead of four value headers.
 struct PositionSets {
     uint64_t ofBit[32];
 };
@@ -148,18 +140,197 @@ constexpr PositionSets buildPositionSets() {
 
 constexpr PositionSets positionSets = buildPositionSets();
 
+// Every value's type is one of the single-bit type codes (allocArray makes no other), so its bit
+// position indexes the sets; the top bit, which no type code uses, keeps the index in range
+// whatever the word holds.
 inline uint64_t setsOf(Value v) { return positionSets.ofBit[__builtin_ctz(v->type | 0x80000000u)]; }
 
-inline int firstMatchingRule(const uint64_t* sets) {
-    uint64_t rules = sets[0] & (sets[1] >> 16) & (sets[2] >> 32) & (sets[3] >> 48) & 0xffff;
-    return rules ? __builtin_ctz(uint32_t(rules)) : -1;
+// A stack entry: the value and the sets of its type.
+struct StackEntry {
+    Value value;
+    uint64_t sets;
+};
+
+inline StackEntry entryOf(Value v) { return {v, setsOf(v)}; }
+
+// The rules that the four entries from s on match, one bit per rule.
+inline uint32_t matchingRules(const StackEntry* s) {
+    return uint32_t(s[0].sets & (s[1].sets >> 16) & (s[2].sets >> 32) & (s[3].sets >> 48) & 0xffff);
 }
 
-constexpr int32_t kSetsOnStack = 64;
+// Only the copula is accepted at position 1 of the assignment rule, so that bit of an entry's sets
+// tells a copula from every other type without reading its header.
+constexpr uint64_t COPULA_AT_1 = uint64_t(1) << (16 + RULE_IS);
+
+constexpr bool copulaAloneAtPosition1() {
+    for (int bit = 0; bit < 32; ++bit)
+        if (((positionSets.ofBit[bit] & COPULA_AT_1) != 0) != ((uint32_t(1) << bit) == T_COPULA)) return false;
+    return true;
+}
+static_assert(copulaAloneAtPosition1());
+
+// The loop below applies each rule's action and reduces the stack itself, with the rule's
+// positions as constants; these are the rules it takes them from.
+constexpr bool ruleIs(int r, ParseAction action, int32_t first, int32_t last) {
+    return parseTable[r].action == action && parseTable[r].first == first && parseTable[r].last == last;
+}
+static_assert(ruleIs(0, monadAction, 1, 2) && ruleIs(1, monadAction, 2, 3) && ruleIs(2, dyadAction, 1, 3) &&
+              ruleIs(3, adverbAction, 1, 2) && ruleIs(4, conjunctionAction, 1, 3) && ruleIs(5, forkAction, 1, 3) &&
+              ruleIs(6, hookAction, 1, 2) && ruleIs(7, operatorTrainAction, 1, 3) &&
+              ruleIs(8, operatorTrainAction, 1, 2) && ruleIs(9, curryAction, 1, 2) &&
+              ruleIs(10, curryAction, 1, 2) && ruleIs(RULE_IS, isAction, 0, 2) &&
+              ruleIs(12, parenthesisAction, 0, 2) && PARSE_RULE_COUNT == 13);
+
+// Entries are never null on the stack, so functions are applied without the checks of
+// applyMonad and applyDyad.
+inline Value monadAsSelf(Value y, Value fn) {
+    Value saved = session.selfFunction;
+    session.selfFunction = fn;
+    Value z = bodyOf(fn)->monad(y, fn);
+    session.selfFunction = saved;
+    return z;
+}
+
+inline Value dyadAsSelf(Value x, Value y, Value fn) {
+    Value saved = session.selfFunction;
+    session.selfFunction = fn;
+    Value z = bodyOf(fn)->dyad(x, y, fn);
+    session.selfFunction = saved;
+    return z;
+}
+
+// Moves words from the right end of the queue onto the stack (entries from p to count - 1) one
+// at a time, trying the rules on the top four entries after each move until none matches. A
+// rule's made entry replaces its last consumed entry and the entries before its first move up
+// behind it. The queue ends in four marks, which start the stack.
+[[gnu::always_inline]] inline Value reduceWords(const Value* words, int32_t count, StackEntry* stack) {
+    session.noDisplay = false;
+    int32_t p = count - 4, q = p;
+    for (int32_t i = p; i < count; ++i) stack[i] = entryOf(words[i]);
+    for (;;) {
+        StackEntry* s = stack + p;
+        uint32_t rules = matchingRules(s);
+        if (!rules) {
+            if (q == 0) break;
+            Value w = words[--q];
+            // A name is looked up as it moves, unless it is assigned.
+            if (w->type == T_NAME && !(s[0].sets & COPULA_AT_1)) {
+                w = nameReference(w);
+                if (!w) return nullptr;
+            }
+            s[-1] = entryOf(w);
+            --p;
+            continue;
+        }
+        Value z;
+        switch (__builtin_ctz(rules)) {
+        case 0:  // edge verb noun: monad
+            session.noDisplay = false;
+            if (!(z = monadAsSelf(s[2].value, s[1].value))) return nullptr;
+            s[2] = entryOf(z);
+            s[1] = s[0];
+            p += 1;
+            break;
+        case 1:  // edge verb verb noun: monad of the second verb
+            session.noDisplay = false;
+            if (!(z = monadAsSelf(s[3].value, s[2].value))) return nullptr;
+            s[3] = entryOf(z);
+            s[2] = s[1];
+            s[1] = s[0];
+            p += 1;
+            break;
+        case 2:  // noun verb noun: dyad
+            session.noDisplay = false;
+            if (!(z = dyadAsSelf(s[1].value, s[3].value, s[2].value))) return nullptr;
+            s[3] = entryOf(z);
+            s[2] = s[0];
+            p += 2;
+            break;
+        case 3:  // verb or noun, adverb
+            session.noDisplay = false;
+            if (!(z = bodyOf(s[2].value)->monad(s[1].value, s[2].value))) return nullptr;
+            s[2] = entryOf(z);
+            s[1] = s[0];
+            p += 1;
+            break;
+        case 4:  // verb or noun, conjunction, verb or noun
+            session.noDisplay = false;
+            if (!(z = bodyOf(s[2].value)->dyad(s[1].value, s[3].value, s[2].value))) return nullptr;
+            s[3] = entryOf(z);
+            s[2] = s[0];
+            p += 2;
+            break;
+        case 5:  // three verbs: fork
+            session.noDisplay = false;
+            if (!(z = makeFork(s[1].value, s[2].value, s[3].value))) return nullptr;
+            s[3] = entryOf(z);
+            s[2] = s[0];
+            p += 2;
+            break;
+        case 6:  // two verbs: hook
+            session.noDisplay = false;
+            if (!(z = makeHook(s[1].value, s[2].value))) return nullptr;
+            s[2] = entryOf(z);
+            s[1] = s[0];
+            p += 1;
+            break;
+        case 7:  // three operators
+            session.noDisplay = false;
+            if (!(z = makeTrident(s[1].value, s[2].value, s[3].value))) return nullptr;
+            s[3] = entryOf(z);
+            s[2] = s[0];
+            p += 2;
+            break;
+        case 8:  // two operators
+            session.noDisplay = false;
+            if (!(z = makeBident(s[1].value, s[2].value))) return nullptr;
+            s[2] = entryOf(z);
+            s[1] = s[0];
+            p += 1;
+            break;
+        case 9:   // conjunction, verb or noun
+        case 10:  // verb or noun, conjunction
+            session.noDisplay = false;
+            if (!(z = makeCurry(s[1].value, s[2].value))) return nullptr;
+            s[2] = entryOf(z);
+            s[1] = s[0];
+            p += 1;
+            break;
+        case RULE_IS:  // the assigned value stays where it is, the target and copula go
+            session.noDisplay = true;
+            if (!assign(s[0].value, s[1].value, s[2].value)) return nullptr;
+            p += 2;
+            break;
+        case 12:  // ( value )
+            session.noDisplay = false;
+            s[2] = s[1];
+            p += 2;
+            break;
+        default: __builtin_unreachable();
+        }
+    }
+    uint32_t resultMask = NOUN_MASK | FUNCTION_MASK | T_MARK;
+    if ((stack[p + 1].value->type & resultMask) && stack[p + 2].value->type == T_MARK) return stack[p + 1].value;
+    return fail(E_SYNTAX);
+}
+
+// The stack of a sentence of usual length lives on the C++ stack; a longer one (a queue is one
+// block, so it is bounded) in scratch space, where a refusal is "ws full".
+constexpr int32_t kEntriesOnStack = 48;
+
+[[gnu::noinline]] Value reduceLongWords(const Value* words, int32_t count) {
+    ScratchArray<StackEntry> stack;
+    if (!stack.allocate(size_t(count))) return nullptr;
+    return reduceWords(words, count, stack.data());
+}
 
 }  // namespace
 
-int matchRule(const Value* entries) { return firstMatchingRule(entries); }
+int matchRule(const Value* entries) {
+    StackEntry s[4] = {entryOf(entries[0]), entryOf(entries[1]), entryOf(entries[2]), entryOf(entries[3])};
+    uint32_t rules = matchingRules(s);
+    return rules ? __builtin_ctz(rules) : -1;
+}
 
 bool enterRecursion() {
     if (session.recursionDepth + 1 > MAX_RECURSION_DEPTH) {
@@ -172,62 +343,12 @@ bool enterRecursion() {
 
 void leaveRecursion() { --session.recursionDepth; }
 
-// The parser reduces a copy of the queue's words, since it overwrites them as it goes and the
-// queue holds them: on the C++ stack for a sentence of usual length, else in scratch space (a
-// queue is one block, so the copy is bounded), where a refusal is "ws full".
-constexpr int32_t kWordsOnStack = 48;
+Value parseSentence(Value queue) { return parseWords(boxesOf(queue), queue->count); }
 
-Value parseSentence(Value queue) {
-    int32_t count = queue->count;
-    Value wordsOnStack[kWordsOnStack];
-    ScratchArray<Value> wordsOnHeap;
-    Value* words = wordsOnStack;
-    if (count > kWordsOnStack) {
-        if (!wordsOnHeap.allocate(size_t(count))) return nullptr;
-        words = wordsOnHeap.data();
-    }
-    std::memcpy(words, boxesOf(queue), sizeof(Value) * size_t(count));
-    return parseWords(words, count);
-}
-
-Value parseWords(Value* items, int32_t count) {
-    session.noDisplay = false;
-    // A queue holds at most one block of words, so the host buffer of a long one is bounded.
-    uint64_t setsOnStack[kSetsOnStack];
-    ScratchArray<uint64_t> setsOnHeap;
-    uint64_t* sets = setsOnStack;
-    if (count > kSetsOnStack) {
-        if (!setsOnHeap.allocate(size_t(count))) return nullptr;
-        sets = setsOnHeap.data();
-    }
-    int32_t p = count - 4, q = p;
-    for (int32_t i = p; i < count; ++i) sets[i] = setsOf(items[i]);
-    while (q >= 0) {
-        int r = firstMatchingRule(sets + p);
-        if (r >= 0) {
-            const ParseRule& rule = parseTable[r];
-            session.noDisplay = r == RULE_IS;
-            Value result = rule.action(items + p, rule.first, rule.last);
-            if (!result) return nullptr;
-            int32_t top = p;
-            reduceStack(sets, top, rule, setsOf(result));
-            reduceStack(items, p, rule, result);
-            continue;
-        }
-        if (q > 0) {
-            Value w = items[q - 1];
-            if (w->type == T_NAME && items[p]->type != T_COPULA) {
-                w = nameReference(w);
-                if (!w) return nullptr;
-            }
-            items[--p] = w;
-            sets[p] = setsOf(w);
-        }
-        --q;
-    }
-    uint32_t resultMask = NOUN_MASK | FUNCTION_MASK | T_MARK;
-    if ((items[p + 1]->type & resultMask) && items[p + 2]->type == T_MARK) return items[p + 1];
-    return fail(E_SYNTAX);
+Value parseWords(const Value* words, int32_t count) {
+    if (count > kEntriesOnStack) return reduceLongWords(words, count);
+    StackEntry stack[kEntriesOnStack];
+    return reduceWords(words, count, stack);
 }
 
 // $: applies the function the parser (or a name reference) is applying, one level deeper.

@@ -5,8 +5,9 @@
 // Reduces a word queue to one value: a noun, a function, or the mark value. The queue is left as
 // it was.
 [[nodiscard]] Value parseSentence(Value queue);
-// The same for count words held anywhere; the words are overwritten as they are reduced.
-[[nodiscard]] Value parseWords(Value* words, int32_t count);
+// The same for count words held anywhere (the last four of them marks); the words are left as
+// they were.
+[[nodiscard]] Value parseWords(const Value* words, int32_t count);
 
 constexpr int32_t MAX_RECURSION_DEPTH = 511;
 // Raises the recursion depth for one more nested application; false (with "limit error") at the limit.
