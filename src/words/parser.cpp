@@ -143,7 +143,7 @@ constexpr PositionSets positionSets = buildPositionSets();
 // Every value's type is one of the single-bit type codes (allocArray makes no other), so its bit
 // position indexes the sets; the top bit, which no type code uses, keeps the index in range
 // whatever the word holds.
-inline uint64_t setsOf(Value v) { return positionSets.ofBit[__builtin_ctz(v->type | 0x80000000u)]; }
+inline uint64_t setsOf(Value v) { return positionSets.ofBit[__builtin_ctzll(uint64_t(v->type) | 0x80000000u)]; }
 
 // A stack entry: the value and the sets of its type.
 struct StackEntry {
@@ -199,27 +199,27 @@ inline Value dyadAsSelf(Value x, Value y, Value fn) {
     return z;
 }
 
-// Moves words from the right end of the queue onto the stack (entries from p to count - 1) one
-// at a time, trying the rules on the top four entries after each move until none matches. A
-// rule's made entry replaces its last consumed entry and the entries before its first move up
-// behind it. The queue ends in four marks, which start the stack.
+// Moves words from the right end of the queue onto the stack one at a time, trying the rules on
+// the top four entries after each move until none matches. A rule's made entry replaces its last
+// consumed entry and the entries before its first move up behind it. The queue ends in four
+// marks, which start the stack; the stack, from s on, never holds more entries than the queue has
+// words.
 [[gnu::always_inline]] inline Value reduceWords(const Value* words, int32_t count, StackEntry* stack) {
     session.noDisplay = false;
-    int32_t p = count - 4, q = p;
-    for (int32_t i = p; i < count; ++i) stack[i] = entryOf(words[i]);
+    const Value* next = words + count - 4;  // the words still to move are those before next
+    StackEntry* s = stack + count - 4;
+    for (int32_t i = 0; i < 4; ++i) s[i] = entryOf(next[i]);
     for (;;) {
-        StackEntry* s = stack + p;
         uint32_t rules = matchingRules(s);
         if (!rules) {
-            if (q == 0) break;
-            Value w = words[--q];
+            if (next == words) break;
+            Value w = *--next;
             // A name is looked up as it moves, unless it is assigned.
             if (w->type == T_NAME && !(s[0].sets & COPULA_AT_1)) {
                 w = nameReference(w);
                 if (!w) return nullptr;
             }
-            s[-1] = entryOf(w);
-            --p;
+            *--s = entryOf(w);
             continue;
         }
         Value z;
@@ -229,7 +229,7 @@ inline Value dyadAsSelf(Value x, Value y, Value fn) {
             if (!(z = monadAsSelf(s[2].value, s[1].value))) return nullptr;
             s[2] = entryOf(z);
             s[1] = s[0];
-            p += 1;
+            s += 1;
             break;
         case 1:  // edge verb verb noun: monad of the second verb
             session.noDisplay = false;
@@ -237,56 +237,56 @@ inline Value dyadAsSelf(Value x, Value y, Value fn) {
             s[3] = entryOf(z);
             s[2] = s[1];
             s[1] = s[0];
-            p += 1;
+            s += 1;
             break;
         case 2:  // noun verb noun: dyad
             session.noDisplay = false;
             if (!(z = dyadAsSelf(s[1].value, s[3].value, s[2].value))) return nullptr;
             s[3] = entryOf(z);
             s[2] = s[0];
-            p += 2;
+            s += 2;
             break;
         case 3:  // verb or noun, adverb
             session.noDisplay = false;
             if (!(z = bodyOf(s[2].value)->monad(s[1].value, s[2].value))) return nullptr;
             s[2] = entryOf(z);
             s[1] = s[0];
-            p += 1;
+            s += 1;
             break;
         case 4:  // verb or noun, conjunction, verb or noun
             session.noDisplay = false;
             if (!(z = bodyOf(s[2].value)->dyad(s[1].value, s[3].value, s[2].value))) return nullptr;
             s[3] = entryOf(z);
             s[2] = s[0];
-            p += 2;
+            s += 2;
             break;
         case 5:  // three verbs: fork
             session.noDisplay = false;
             if (!(z = makeFork(s[1].value, s[2].value, s[3].value))) return nullptr;
             s[3] = entryOf(z);
             s[2] = s[0];
-            p += 2;
+            s += 2;
             break;
         case 6:  // two verbs: hook
             session.noDisplay = false;
             if (!(z = makeHook(s[1].value, s[2].value))) return nullptr;
             s[2] = entryOf(z);
             s[1] = s[0];
-            p += 1;
+            s += 1;
             break;
         case 7:  // three operators
             session.noDisplay = false;
             if (!(z = makeTrident(s[1].value, s[2].value, s[3].value))) return nullptr;
             s[3] = entryOf(z);
             s[2] = s[0];
-            p += 2;
+            s += 2;
             break;
         case 8:  // two operators
             session.noDisplay = false;
             if (!(z = makeBident(s[1].value, s[2].value))) return nullptr;
             s[2] = entryOf(z);
             s[1] = s[0];
-            p += 1;
+            s += 1;
             break;
         case 9:   // conjunction, verb or noun
         case 10:  // verb or noun, conjunction
@@ -294,23 +294,23 @@ inline Value dyadAsSelf(Value x, Value y, Value fn) {
             if (!(z = makeCurry(s[1].value, s[2].value))) return nullptr;
             s[2] = entryOf(z);
             s[1] = s[0];
-            p += 1;
+            s += 1;
             break;
         case RULE_IS:  // the assigned value stays where it is, the target and copula go
             session.noDisplay = true;
             if (!assign(s[0].value, s[1].value, s[2].value)) return nullptr;
-            p += 2;
+            s += 2;
             break;
         case 12:  // ( value )
             session.noDisplay = false;
             s[2] = s[1];
-            p += 2;
+            s += 2;
             break;
         default: __builtin_unreachable();
         }
     }
     uint32_t resultMask = NOUN_MASK | FUNCTION_MASK | T_MARK;
-    if ((stack[p + 1].value->type & resultMask) && stack[p + 2].value->type == T_MARK) return stack[p + 1].value;
+    if ((s[1].value->type & resultMask) && s[2].value->type == T_MARK) return s[1].value;
     return fail(E_SYNTAX);
 }
 
