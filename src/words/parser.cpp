@@ -125,25 +125,36 @@ constexpr RuleSets ruleSets = buildRuleSets();
 static_assert(PARSE_RULE_COUNT <= 16, "the rule sets hold one bit per rule");
 
 // The parser keeps, beside each stack entry, the four sets of its type (position j in bits 16j
-// to 16j + 15), so that matching reads the stack alone instead of four value headers.
+// to 16j + 15), so that matching reads the stack alone instead of four value headers. Every
+// value's type is one of the single-bit type codes (allocArray makes no other), and multiplying a
+// single bit by a de Bruijn sequence puts a number of its own in the top five bits, which indexes
+// the sets in one multiplication and one shift; any other word still gives an index in range.
+constexpr uint32_t kDeBruijn = 0x077cb531u;
+constexpr uint32_t typeIndex(uint32_t type) { return (type * kDeBruijn) >> 27; }
+
 struct PositionSets {
-    uint64_t ofBit[32];
+    uint64_t ofIndex[32];
 };
 
 constexpr PositionSets buildPositionSets() {
     PositionSets sets{};
     for (int bit = 0; bit < 32; ++bit)
         for (int position = 0; position < 4; ++position)
-            sets.ofBit[bit] |= uint64_t(ruleSets.accepting[position][bit]) << (16 * position);
+            sets.ofIndex[typeIndex(uint32_t(1) << bit)] |= uint64_t(ruleSets.accepting[position][bit]) << (16 * position);
     return sets;
 }
 
+constexpr bool typeIndicesDiffer() {
+    uint32_t seen = 0;
+    for (int bit = 0; bit < 32; ++bit) seen |= uint32_t(1) << typeIndex(uint32_t(1) << bit);
+    return seen == 0xffffffffu;
+}
+static_assert(typeIndicesDiffer());
+
 constexpr PositionSets positionSets = buildPositionSets();
 
-// Every value's type is one of the single-bit type codes (allocArray makes no other), so its bit
-// position indexes the sets; the top bit, which no type code uses, keeps the index in range
-// whatever the word holds.
-inline uint64_t setsOf(Value v) { return positionSets.ofBit[__builtin_ctzll(uint64_t(v->type) | 0x80000000u)]; }
+constexpr uint64_t setsOfType(uint32_t type) { return positionSets.ofIndex[typeIndex(type)]; }
+inline uint64_t setsOf(Value v) { return setsOfType(v->type); }
 
 // A stack entry: the value and the sets of its type.
 struct StackEntry {
@@ -164,7 +175,7 @@ constexpr uint64_t COPULA_AT_1 = uint64_t(1) << (16 + RULE_IS);
 
 constexpr bool copulaAloneAtPosition1() {
     for (int bit = 0; bit < 32; ++bit)
-        if (((positionSets.ofBit[bit] & COPULA_AT_1) != 0) != ((uint32_t(1) << bit) == T_COPULA)) return false;
+        if (((setsOfType(uint32_t(1) << bit) & COPULA_AT_1) != 0) != ((uint32_t(1) << bit) == T_COPULA)) return false;
     return true;
 }
 static_assert(copulaAloneAtPosition1());
