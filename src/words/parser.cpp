@@ -48,8 +48,9 @@ Value operatorTrainAction(Value* s, int32_t first, int32_t last) {
 Value curryAction(Value* s, int32_t first, int32_t last) { return makeCurry(s[first], s[last]); }
 Value parenthesisAction(Value* s, int32_t, int32_t last) { return s[last - 1]; }
 
+// A copula is a scalar (primitiveValue makes it), 1 for =. and 0 for =: .
 Value targetTable(Value copula) {
-    bool local = session.localTable && intsOf(copula)[0] == 1;
+    bool local = session.localTable && *reinterpret_cast<const int32_t*>(reinterpret_cast<const char*>(copula) + dataOffset(0)) == 1;
     return local ? session.localTable : session.globalTable;
 }
 
