@@ -214,13 +214,14 @@ inline Value dyadAsSelf(Value x, Value y, Value fn) {
 // Moves words from the right end of the queue onto the stack one at a time, trying the rules on
 // the top four entries after each move until none matches. A rule's made entry replaces its last
 // consumed entry and the entries before its first move up behind it. The queue ends in four
-// marks, which start the stack; the stack, from s on, never holds more entries than the queue has
-// words.
+// marks (formWords ends every queue so), which start the stack; the stack, from s on, never holds
+// more entries than the queue has words.
 [[gnu::always_inline]] inline Value reduceWords(const Value* words, int32_t count, StackEntry* stack) {
     session.noDisplay = false;
     const Value* next = words + count - 4;  // the words still to move are those before next
     StackEntry* s = stack + count - 4;
-    for (int32_t i = 0; i < 4; ++i) s[i] = entryOf(next[i]);
+    const StackEntry mark = {constants.mark, setsOfType(T_MARK)};
+    for (int32_t i = 0; i < 4; ++i) s[i] = mark;
     for (;;) {
         uint32_t rules = matchingRules(s);
         if (!rules) {
