@@ -361,9 +361,12 @@ int32_t bindingSlot(Value name, Value table) { return bindingSlotOf(name, table)
 Value lookupIn(Value name, Value table) { return valueIn(name, table); }
 
 Value lookupName(Value name) {
-    if (session.localTable) {
-        Value v = valueIn(name, session.localTable);
-        if (v) return v;
+    if (Value local = session.localTable) {
+        // A global name mostly starts its probe in a local table on an empty slot: that miss is
+        // settled here, without the probe's call.
+        int32_t slot = rememberedBinding(name, local);
+        if (slot < 0 && entriesOf(local)[probeSlotOf(name, local->count)].name) slot = probedBindingSlot(name, local);
+        if (slot >= 0 && entriesOf(local)[slot].value) return entriesOf(local)[slot].value;
     }
     return valueIn(name, session.globalTable);
 }
