@@ -271,7 +271,7 @@ int32_t runningFunctions(Value* out) {
     return applicationCount;
 }
 
-Value newSymbolTable(int32_t capacity) { return allocList(T_SYMTAB, capacity); }
+Value newSymbolTable(int32_t capacity) { return allocSmallContainer(T_SYMTAB, capacity, 1); }
 
 // Releases each binding's name and value in slot order, as releaseContents would, looking only
 // at the names (a slot without one holds nothing). The emptied table owns nothing any more, so
