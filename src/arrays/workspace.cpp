@@ -364,6 +364,36 @@ Value allocArray(uint32_t type, int32_t count, int32_t rank, const int32_t* shap
     return block;
 }
 
+Value allocSmallContainer(uint32_t type, int32_t count, int32_t rank) {
+    const TypeSizes* sizes = sizesOf(type);
+    if (block_lists::kHostBlocks || !sizes || !(type & REFERENCE_MASK) || uint32_t(rank) > 1 || count < 0)
+        return allocArrayInGeneral(type, count, rank, nullptr);
+    size_t physical = physicalBytesOf(*sizes, count, rank);
+    ptrdiff_t index = block_lists::smallClass(physical);
+    if (index < 0 || !block_lists::freeLists[index] || countedUsed >= kStackSlots || stackUsed == kStackSlots)
+        return allocArrayInGeneral(type, count, rank, nullptr);
+    static_assert(16 + 4 + CONTAINER_PREFIX_BYTES + block_lists::kSmallClassLimit <= MAX_BLOCK_BYTES,
+                  "small blocks fit every limit");
+    if (session.errorCode != 0) return nullptr;
+    block_lists::FreeNode* node = block_lists::freeLists[index];
+    block_lists::freeLists[index] = node->next;
+    ++block_lists::liveBlocks;
+    countAllocation(logicalBytesOf(sizes->logical, sizes->extra, count, rank));
+    std::memset(node, 0, physical);
+    Value block = headerIn(node, sizes->prefix);
+    // A fresh container borrows what it is given; a symbol table owns its bindings from the start.
+    ownershipWord(block) = type == T_SYMTAB;
+    block->type = type;
+    block->refCount = 1;
+    block->count = count;
+    block->rank = rank;
+    stackDepths[stackUsed] = countedDepth() << 1;
+    stackSlots[stackUsed++] = block;
+    ++countedUsed;
+    if (rank == 1) shapeData(block)[0] = count;
+    return block;
+}
+
 namespace {
 
 // The general allocation of one atom, kept out of line so that the common path below needs no frame.

@@ -17,6 +17,10 @@ extern WorkspaceCounters counters;
 [[nodiscard]] inline Value allocArrayNoShape(uint32_t type, int32_t count, int32_t rank) {
     return allocArray(type, count, rank, nullptr);
 }
+// allocArray(type, count, rank, nullptr) for a container of rank 0 or 1 (a function, a symbol
+// table), taking a free block of its small class in one short path when both stacks have room.
+// Same block, same figures, same registrations.
+[[nodiscard]] Value allocSmallContainer(uint32_t type, int32_t count, int32_t rank);
 // allocArray(Type, 1, Rank, shape) for rank 0 or 1 (every shape entry 1) of a boolean, character,
 // integer, floating or complex atom, without its general size computations. Same block, same
 // figures, same registrations.

@@ -153,10 +153,12 @@ bool isConstantName(Value name) { return name->count > 0 && charsOf(name)[name->
 Value nameReferenceMonad(Value y, Value self);
 Value nameReferenceDyad(Value x, Value y, Value self);
 
+Value lookupUndecided(Value name);
+
 // Looks the reference's name up again and checks that it still holds the same class of value.
 Value referencedValue(Value self) {
-    Value v = lookupOrValueError(bodyOf(self)->f);
-    if (!v) return nullptr;
+    Value v = lookupUndecided(bodyOf(self)->f);
+    if (!v) return fail(E_VALUE);
     if (v->type != self->type) return fail(E_DOMAIN);
     return v;
 }
@@ -269,7 +271,7 @@ int32_t runningFunctions(Value* out) {
     return applicationCount;
 }
 
-Value newSymbolTable(int32_t capacity) { return allocList(T_SYMTAB, capacity); }
+Value newSymbolTable(int32_t capacity) { return allocSmallContainer(T_SYMTAB, capacity, 1); }
 
 // Releases each binding's name and value in slot order, as releaseContents would, looking only
 // at the names (a slot without one holds nothing). The emptied table owns nothing any more, so
@@ -354,6 +356,21 @@ inline Value rememberedValue(Value name) {
     return entry.value;
 }
 
+// lookupName for a name that rememberedValue left undecided (and for the name of a reference
+// being applied). A name that the local table plainly does not bind (its probe there starts on an
+// empty slot) and that the slot remembered for the name block binds in the global table, as a
+// global function called in a definition is bound, has that global value.
+[[gnu::noinline]] Value lookupUndecided(Value name) {
+    Value local = session.localTable;
+    const RememberedSlot& remembered = rememberedSlotOf(name);
+    if (local && remembered.name == name && !entriesOf(local)[probeSlotOf(name, local->count)].name &&
+        remembered.slot < session.globalTable->count) {
+        const SymbolEntry& entry = entriesOf(session.globalTable)[remembered.slot];
+        if (entry.name && !isTombstone(entry.name) && sameName(entry.name, name) && entry.value) return entry.value;
+    }
+    return lookupName(name);
+}
+
 }  // namespace
 
 int32_t bindingSlot(Value name, Value table) { return bindingSlotOf(name, table); }
@@ -361,9 +378,12 @@ int32_t bindingSlot(Value name, Value table) { return bindingSlotOf(name, table)
 Value lookupIn(Value name, Value table) { return valueIn(name, table); }
 
 Value lookupName(Value name) {
-    if (session.localTable) {
-        Value v = valueIn(name, session.localTable);
-        if (v) return v;
+    if (Value local = session.localTable) {
+        // A global name mostly starts its probe in a local table on an empty slot: that miss is
+        // settled here, without the probe's call.
+        int32_t slot = rememberedBinding(name, local);
+        if (slot < 0 && entriesOf(local)[probeSlotOf(name, local->count)].name) slot = probedBindingSlot(name, local);
+        if (slot >= 0 && entriesOf(local)[slot].value) return entriesOf(local)[slot].value;
     }
     return valueIn(name, session.globalTable);
 }
@@ -500,7 +520,7 @@ Value nameReference(Value name) {
     }
     Value text = formed ? name : nameFromText(name);
     if (!text) return nullptr;
-    Value v = lookupName(text);
+    Value v = formed ? lookupUndecided(name) : lookupName(text);
     if (!v) v = primitiveValue(0xe0);
     if (!v) return nullptr;
     // A noun is pushed by reference, registered so that it outlives a reassignment of its name

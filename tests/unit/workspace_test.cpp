@@ -95,6 +95,45 @@ TEST(Allocation, SingleAtomsCountAsTheGeneralPathDoes) {
     clearError();
 }
 
+// allocSmallContainer makes the container the general path makes: same figures, zeroed
+// references, ownership only for a symbol table, one registration, all given back on release;
+// the second round of each takes the block the first round gave back, through the short path.
+TEST(Allocation, SmallContainersCountAsTheGeneralPathDoes) {
+    struct Case {
+        uint32_t type;
+        int32_t count, rank;
+    };
+    for (Case c : {Case{T_VERB, 1, 0}, Case{T_CONJ, 1, 0}, Case{T_SYMTAB, LOCAL_TABLE_SIZE, 1}, Case{T_BOX, 3, 1},
+                   Case{T_BOX, 0, 1}})
+        for (int round = 0; round < 2; ++round) {
+            int32_t mark = tempMark();
+            int64_t inUse = counters.bytesInUse, total = counters.bytesAllocatedTotal;
+            Value z = allocSmallContainer(c.type, c.count, c.rank);
+            ASSERT_NE(z, nullptr);
+            EXPECT_EQ(tempMark(), mark + 1);
+            EXPECT_EQ(counters.bytesInUse - inUse, arrayBytes(c.type, c.count, c.rank)) << c.type;
+            EXPECT_EQ(counters.bytesAllocatedTotal - total, arrayBytes(c.type, c.count, c.rank)) << c.type;
+            EXPECT_EQ(z->type, c.type);
+            EXPECT_EQ(z->refCount, 1);
+            EXPECT_EQ(z->count, c.count);
+            EXPECT_EQ(z->rank, c.rank);
+            if (c.rank == 1) {
+                EXPECT_EQ(shapeData(z)[0], c.count);
+            }
+            EXPECT_EQ(ownsContents(z), c.type == T_SYMTAB) << c.type;
+            int64_t bytes = int64_t(c.count) * storedElementSize(c.type);
+            const unsigned char* data = reinterpret_cast<const unsigned char*>(dataOf(z));
+            for (int64_t i = 0; i < bytes; ++i) ASSERT_EQ(data[i], 0) << c.type << " " << i;
+            releaseTo(mark);
+            EXPECT_EQ(counters.bytesInUse, inUse);
+        }
+    signalError(E_DOMAIN);
+    int64_t inUse = counters.bytesInUse;
+    EXPECT_EQ(allocSmallContainer(T_VERB, 1, 0), nullptr);
+    EXPECT_EQ(counters.bytesInUse, inUse);
+    clearError();
+}
+
 TEST(Allocation, SmallBlocksOfEveryRankCountTheirLogicalSize) {
     int32_t mark = tempMark();
     const int32_t shape[3] = {2, 3, 5};
