@@ -190,8 +190,8 @@ Value runLines(Value queues, Value table) {
     Value result = nullptr;
     for (int32_t k = 0; 0 <= k && k < n;) {
         releaseTo(loopMark);
-        // Counted as the copy of the queue that each line is parsed from, though the words are
-        // parsed from a copy of their pointers.
+        // Counted as the copy of the queue that each line is parsed from, though the parser reads
+        // the line's own queue.
         Value queue = boxesOf(queues)[k];
         bool assigned = assignName(dollar, withoutFirst(control), table);
         if (assigned) countTemporary(boxListBytes(queue->count));
