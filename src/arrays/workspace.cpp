@@ -328,6 +328,34 @@ static_assert(plainTypesStoreLogicalSizes(), "plain types store their logical si
 
 }  // namespace
 
+namespace {
+
+// The lean paths below make a small block as the general path does, in fewer steps: the first
+// free block of its class, counted, then registered in the current slots of both stacks. Callers
+// have checked that the class has a free block and that both stacks have room (leanRoom).
+inline bool leanRoom() { return countedUsed < kStackSlots && stackUsed < kStackSlots; }
+
+[[gnu::always_inline]] inline void* takeFreeSmallBlock(size_t index, int64_t logicalBytes) {
+    block_lists::FreeNode* node = block_lists::freeLists[index];
+    block_lists::freeLists[index] = node->next;
+    ++block_lists::liveBlocks;
+    countAllocation(logicalBytes);
+    return node;
+}
+
+[[gnu::always_inline]] inline Value registerLeanBlock(Value block, uint32_t type, int32_t count, int32_t rank) {
+    block->type = type;
+    block->refCount = 1;
+    block->count = count;
+    block->rank = rank;
+    stackDepths[stackUsed] = countedDepth() << 1;
+    stackSlots[stackUsed++] = block;
+    ++countedUsed;
+    return block;
+}
+
+}  // namespace
+
 // The common case is a type code without references whose block is small, with a free block of
 // its class and room in the current slots of both stacks. Such a block is within every setting of
 // the largest value, and its element size is its stored size; it is made here as the general path
@@ -344,20 +372,9 @@ Value allocArray(uint32_t type, int32_t count, int32_t rank, const int32_t* shap
     static_assert(16 + 4 * MAX_RANK + block_lists::kSmallClassLimit <= MAX_BLOCK_BYTES, "small blocks fit every limit");
     if (session.errorCode != 0) return nullptr;
     size_t index = (physical - 1) / block_lists::kSmallClassStep;
-    block_lists::FreeNode* node = block_lists::freeLists[index];
-    if (!node || countedUsed >= kStackSlots || stackUsed == kStackSlots)
-        return allocArrayInGeneral(type, count, rank, shapeSource);
-    block_lists::freeLists[index] = node->next;
-    ++block_lists::liveBlocks;
-    countAllocation(int32_t(4 * (4 + rank) + ((dataBytes + 3) & ~size_t(3))));
-    Value block = reinterpret_cast<Value>(node);
-    block->type = type;
-    block->refCount = 1;
-    block->count = count;
-    block->rank = rank;
-    stackDepths[stackUsed] = countedDepth() << 1;
-    stackSlots[stackUsed++] = block;
-    ++countedUsed;
+    if (!block_lists::freeLists[index] || !leanRoom()) return allocArrayInGeneral(type, count, rank, shapeSource);
+    void* node = takeFreeSmallBlock(index, int32_t(4 * (4 + rank) + ((dataBytes + 3) & ~size_t(3))));
+    Value block = registerLeanBlock(reinterpret_cast<Value>(node), type, count, rank);
     if (type & NUL_TERMINATED_MASK) (reinterpret_cast<char*>(block) + dataOffset(rank))[count] = 0;
     if (rank == 1) shapeData(block)[0] = count;
     else if (rank > 0 && shapeSource) std::memcpy(shapeData(block), shapeSource, 4 * size_t(rank));
@@ -370,26 +387,16 @@ Value allocSmallContainer(uint32_t type, int32_t count, int32_t rank) {
         return allocArrayInGeneral(type, count, rank, nullptr);
     size_t physical = physicalBytesOf(*sizes, count, rank);
     ptrdiff_t index = block_lists::smallClass(physical);
-    if (index < 0 || !block_lists::freeLists[index] || countedUsed >= kStackSlots || stackUsed == kStackSlots)
-        return allocArrayInGeneral(type, count, rank, nullptr);
+    if (index < 0 || !block_lists::freeLists[index] || !leanRoom()) return allocArrayInGeneral(type, count, rank, nullptr);
     static_assert(16 + 4 + CONTAINER_PREFIX_BYTES + block_lists::kSmallClassLimit <= MAX_BLOCK_BYTES,
                   "small blocks fit every limit");
     if (session.errorCode != 0) return nullptr;
-    block_lists::FreeNode* node = block_lists::freeLists[index];
-    block_lists::freeLists[index] = node->next;
-    ++block_lists::liveBlocks;
-    countAllocation(logicalBytesOf(sizes->logical, sizes->extra, count, rank));
+    void* node = takeFreeSmallBlock(size_t(index), logicalBytesOf(sizes->logical, sizes->extra, count, rank));
     std::memset(node, 0, physical);
     Value block = headerIn(node, sizes->prefix);
     // A fresh container borrows what it is given; a symbol table owns its bindings from the start.
     ownershipWord(block) = type == T_SYMTAB;
-    block->type = type;
-    block->refCount = 1;
-    block->count = count;
-    block->rank = rank;
-    stackDepths[stackUsed] = countedDepth() << 1;
-    stackSlots[stackUsed++] = block;
-    ++countedUsed;
+    registerLeanBlock(block, type, count, rank);
     if (rank == 1) shapeData(block)[0] = count;
     return block;
 }
@@ -423,19 +430,8 @@ Value allocSingle() {
         static_assert(physical >= 1 && physical <= block_lists::kSmallClassLimit, "a small block");
         constexpr size_t index = (physical - 1) / block_lists::kSmallClassStep;
         if (session.errorCode != 0) return nullptr;
-        block_lists::FreeNode* node = block_lists::freeLists[index];
-        if (!node || countedUsed >= kStackSlots || stackUsed == kStackSlots) return allocSingleInGeneral(Type, Rank);
-        block_lists::freeLists[index] = node->next;
-        ++block_lists::liveBlocks;
-        countAllocation(bytes);
-        Value block = reinterpret_cast<Value>(node);
-        block->type = Type;
-        block->refCount = 1;
-        block->count = 1;
-        block->rank = Rank;
-        stackDepths[stackUsed] = countedDepth() << 1;
-        stackSlots[stackUsed++] = block;
-        ++countedUsed;
+        if (!block_lists::freeLists[index] || !leanRoom()) return allocSingleInGeneral(Type, Rank);
+        Value block = registerLeanBlock(reinterpret_cast<Value>(takeFreeSmallBlock(index, bytes)), Type, 1, Rank);
         if constexpr ((Type & NUL_TERMINATED_MASK) != 0) (reinterpret_cast<char*>(block) + dataOffset(Rank))[1] = 0;
         if constexpr (Rank == 1) shapeData(block)[0] = 1;
         return block;
