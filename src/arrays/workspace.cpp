@@ -52,14 +52,16 @@ constexpr TypeSizeTable buildTypeSizes() {
 constexpr TypeSizeTable typeSizes = buildTypeSizes();
 static_assert(typeSizes.bits[31].logical == 0, "no type code uses the top bit");
 
-constexpr bool leafTypesStoreLogicalSizes() {
+// Types without references store each element at its logical size, after no prefix.
+constexpr bool plainTypesStoreLogicalSizes() {
     for (int bit = 0; bit < kTypeBits; ++bit) {
         const TypeSizes& sizes = typeSizes.bits[bit];
-        if (!sizes.prefix && sizes.stored != sizes.logical) return false;
+        bool references = ((uint32_t(1) << bit) & REFERENCE_MASK) != 0;
+        if (sizes.logical && !references && (sizes.stored != sizes.logical || sizes.prefix != 0)) return false;
     }
     return true;
 }
-static_assert(leafTypesStoreLogicalSizes(), "a type without references stores its elements at their logical size");
+static_assert(plainTypesStoreLogicalSizes(), "plain types store their logical sizes");
 
 // The sizes stored for the lowest bit of the type (the top bit when there is none): those of the
 // type itself when it is a type code, since every code is a single bit.
@@ -115,14 +117,22 @@ inline void freeValue(Value x) {
     freeValue(x);
 }
 
+// The logical and the physical bytes of a block without references whose elements take `data`
+// bytes: header, shape and data in whole words, and the block in whole double words.
+constexpr int64_t leafLogicalBytes(uint64_t data, uint32_t rank) {
+    return int64_t(16 + 4 * uint64_t(rank) + ((data + 3) & ~uint64_t(3)));
+}
+constexpr size_t leafPhysicalBytes(uint64_t data, uint32_t rank) {
+    return (uint64_t(dataOffset(int32_t(rank))) + data + 7) & ~uint64_t(7);
+}
+
 // freeValue for a block without references, whose types store each element at its logical
 // size and have no prefix; its logical size fits in 32 bits, as allocArray made it.
 inline void freeLeaf(Value x) {
     const TypeSizes& sizes = sizesOfLowestBit(x->type);
     uint64_t data = uint64_t(uint32_t(x->count)) * sizes.stored + sizes.extra;
-    uint64_t rank = uint32_t(x->rank);
-    counters.bytesInUse -= int64_t(16 + 4 * rank + ((data + 3) & ~uint64_t(3)));
-    returnBlock(x, (uint64_t(dataOffset(int32_t(rank))) + data + 7) & ~uint64_t(7));
+    counters.bytesInUse -= leafLogicalBytes(data, uint32_t(x->rank));
+    returnBlock(x, leafPhysicalBytes(data, uint32_t(x->rank)));
 }
 
 inline void freeWithContents(Value x) {
@@ -280,17 +290,6 @@ int32_t arrayBytes(uint32_t type, int32_t count, int32_t rank) {
 
 namespace {
 
-// Types without references store each element at its logical size, after no prefix.
-constexpr bool plainTypesStoreLogicalSizes() {
-    for (int bit = 0; bit < kTypeBits; ++bit) {
-        const TypeSizes& sizes = typeSizes.bits[bit];
-        bool references = ((uint32_t(1) << bit) & REFERENCE_MASK) != 0;
-        if (sizes.logical && !references && (sizes.stored != sizes.logical || sizes.prefix != 0)) return false;
-    }
-    return true;
-}
-static_assert(plainTypesStoreLogicalSizes(), "plain types store their logical sizes");
-
 // The whole of allocArray, for what its common path below leaves to it.
 [[gnu::noinline]] Value allocArrayInGeneral(uint32_t type, int32_t count, int32_t rank, const int32_t* shapeSource) {
     if (rank > MAX_RANK || rank < 0 || count < 0) return fail(E_LIMIT);
@@ -367,13 +366,13 @@ Value allocArray(uint32_t type, int32_t count, int32_t rank, const int32_t* shap
     if (block_lists::kHostBlocks || !plainCode || uint32_t(rank) > uint32_t(MAX_RANK) || uint32_t(count) > kLeanCount)
         return allocArrayInGeneral(type, count, rank, shapeSource);
     size_t dataBytes = size_t(count) * sizes.logical + sizes.extra;
-    size_t physical = (size_t(dataOffset(rank)) + dataBytes + 7) & ~size_t(7);
+    size_t physical = leafPhysicalBytes(dataBytes, uint32_t(rank));
     if (physical > block_lists::kSmallClassLimit) return allocArrayInGeneral(type, count, rank, shapeSource);
     static_assert(16 + 4 * MAX_RANK + block_lists::kSmallClassLimit <= MAX_BLOCK_BYTES, "small blocks fit every limit");
     if (session.errorCode != 0) return nullptr;
     size_t index = (physical - 1) / block_lists::kSmallClassStep;
     if (!block_lists::freeLists[index] || !leanRoom()) return allocArrayInGeneral(type, count, rank, shapeSource);
-    void* node = takeFreeSmallBlock(index, int32_t(4 * (4 + rank) + ((dataBytes + 3) & ~size_t(3))));
+    void* node = takeFreeSmallBlock(index, leafLogicalBytes(dataBytes, uint32_t(rank)));
     Value block = registerLeanBlock(reinterpret_cast<Value>(node), type, count, rank);
     if (type & NUL_TERMINATED_MASK) (reinterpret_cast<char*>(block) + dataOffset(rank))[count] = 0;
     if (rank == 1) shapeData(block)[0] = count;

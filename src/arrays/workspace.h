@@ -96,6 +96,8 @@ void countTemporary(int32_t bytes);
 // interpreter's inner loop: header, shape, data (and a NUL after characters) in whole words.
 constexpr int32_t charArrayBytes(int32_t count, int32_t rank) { return 4 * (4 + rank + (count + 4) / 4); }
 constexpr int32_t boxListBytes(int32_t count) { return 4 * (5 + count); }
+// arrayBytes of one integer at the given rank: header, shape, the integer.
+constexpr int32_t intAtomArrayBytes(int32_t rank) { return 4 * (5 + rank); }
 void countVanishedTemporaries(int32_t bytes, int32_t registrations, int32_t keptBytes);
 void countVanishedTemporary(int32_t bytes);
 // countVanishedTemporaries(bytes, registrations, keptBytes) and then pushTemporary(x), in one

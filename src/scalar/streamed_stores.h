@@ -26,15 +26,15 @@ template <class R>
 inline bool streamsResult(const R* z, size_t n) {
 #if defined(__SSE2__)
     return n * sizeof(R) >= STREAMED_RESULT_BYTES && reinterpret_cast<uintptr_t>(z) % sizeof(R) == 0 &&
-           16 % sizeof(R) == 0;
+           32 % sizeof(R) == 0;
 #else
     (void)z, (void)n;
     return false;
 #endif
 }
 
-// Copies whole 32-byte pieces from a 32-byte-aligned source to a 16-byte-aligned destination
-// by non-temporal stores: 16 bytes at a time on the baseline processor, 32 with wide registers
+// Copies whole 32-byte pieces between 32-byte-aligned places (fillStreamed aligns the
+// destination) by non-temporal stores: 16 bytes at a time on the baseline processor, 32 with wide registers
 // (on the processors measured, 16-byte non-temporal stores took half as long again).
 template <bool Wide>
 void copyPastCaches(void* to, const void* from, size_t bytes);
@@ -51,7 +51,6 @@ template <>
 // in wide-register code.
 template <>
 [[gnu::target("avx2")]] inline void copyPastCaches<true>(void* to, const void* from, size_t bytes) {
-    if (reinterpret_cast<uintptr_t>(to) % 32 != 0) return copyPastCaches<false>(to, from, bytes);
     auto* d = static_cast<__m256i*>(to);
     const auto* s = static_cast<const __m256i*>(from);
     for (size_t i = 0; i < bytes / 32; ++i) _mm256_stream_si256(d + i, _mm256_load_si256(s + i));

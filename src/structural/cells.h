@@ -4,23 +4,25 @@
 #include <cstring>
 #include "arrays/workspace.h"
 
+// Copies n bytes, from sizeof(Word) to twice that, as a first and a last word that may overlap.
+template <class Word>
+inline void copyTwoWords(char* dst, const char* src, size_t n) {
+    Word first, last;
+    std::memcpy(&first, src, sizeof first);
+    std::memcpy(&last, src + n - sizeof last, sizeof last);
+    std::memcpy(dst, &first, sizeof first);
+    std::memcpy(dst + n - sizeof last, &last, sizeof last);
+}
+
 // Copies n bytes between blocks that do not overlap. The short runs of loop lines (up to 16
 // bytes) are moved as two possibly overlapping words or halves, without a call.
 inline void copyShortRun(char* dst, const char* src, size_t n) {
     if (n > 16) {
         std::memcpy(dst, src, n);
     } else if (n >= 8) {
-        uint64_t first, last;
-        std::memcpy(&first, src, 8);
-        std::memcpy(&last, src + n - 8, 8);
-        std::memcpy(dst, &first, 8);
-        std::memcpy(dst + n - 8, &last, 8);
+        copyTwoWords<uint64_t>(dst, src, n);
     } else if (n >= 4) {
-        uint32_t first, last;
-        std::memcpy(&first, src, 4);
-        std::memcpy(&last, src + n - 4, 4);
-        std::memcpy(dst, &first, 4);
-        std::memcpy(dst + n - 4, &last, 4);
+        copyTwoWords<uint32_t>(dst, src, n);
     } else if (n > 0) {
         dst[0] = src[0];
         dst[n / 2] = src[n / 2];

@@ -12,9 +12,6 @@
 // count or amount computed by a comparison, the usual case in loops) is read in place: the integer
 // copy that converting it would make is counted where it would live, so the workspace figures are
 // those of the conversion.
-// arrayBytes of one integer at the given rank: header, shape, the integer.
-constexpr int32_t intAtomArrayBytes(int32_t rank) { return 4 * (5 + rank); }
-
 template <class F>
 [[nodiscard]] Value withIntegers(Value x, F&& f) {
     TempScope scope;

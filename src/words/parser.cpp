@@ -211,6 +211,15 @@ inline Value dyadAsSelf(Value x, Value y, Value fn) {
     return z;
 }
 
+// A rule's made value replaces its last consumed entry, and the entries before its first move up
+// behind it; gives the new top of the stack.
+template <int First, int Last>
+[[gnu::always_inline]] inline StackEntry* reduced(StackEntry* s, Value z) {
+    s[Last] = entryOf(z);
+    for (int i = First - 1; i >= 0; --i) s[i + Last - First] = s[i];
+    return s + (Last - First);
+}
+
 // Moves words from the right end of the queue onto the stack one at a time, trying the rules on
 // the top four entries after each move until none matches. A rule's made entry replaces its last
 // consumed entry and the entries before its first move up behind it. The queue ends in four
@@ -235,87 +244,56 @@ inline Value dyadAsSelf(Value x, Value y, Value fn) {
             *--s = entryOf(w);
             continue;
         }
+        int rule = __builtin_ctz(rules);
+        session.noDisplay = rule == RULE_IS;
         Value z;
-        switch (__builtin_ctz(rules)) {
+        switch (rule) {
         case 0:  // edge verb noun: monad
-            session.noDisplay = false;
             if (!(z = monadAsSelf(s[2].value, s[1].value))) return nullptr;
-            s[2] = entryOf(z);
-            s[1] = s[0];
-            s += 1;
+            s = reduced<1, 2>(s, z);
             break;
         case 1:  // edge verb verb noun: monad of the second verb
-            session.noDisplay = false;
             if (!(z = monadAsSelf(s[3].value, s[2].value))) return nullptr;
-            s[3] = entryOf(z);
-            s[2] = s[1];
-            s[1] = s[0];
-            s += 1;
+            s = reduced<2, 3>(s, z);
             break;
         case 2:  // noun verb noun: dyad
-            session.noDisplay = false;
             if (!(z = dyadAsSelf(s[1].value, s[3].value, s[2].value))) return nullptr;
-            s[3] = entryOf(z);
-            s[2] = s[0];
-            s += 2;
+            s = reduced<1, 3>(s, z);
             break;
         case 3:  // verb or noun, adverb
-            session.noDisplay = false;
             if (!(z = bodyOf(s[2].value)->monad(s[1].value, s[2].value))) return nullptr;
-            s[2] = entryOf(z);
-            s[1] = s[0];
-            s += 1;
+            s = reduced<1, 2>(s, z);
             break;
         case 4:  // verb or noun, conjunction, verb or noun
-            session.noDisplay = false;
             if (!(z = bodyOf(s[2].value)->dyad(s[1].value, s[3].value, s[2].value))) return nullptr;
-            s[3] = entryOf(z);
-            s[2] = s[0];
-            s += 2;
+            s = reduced<1, 3>(s, z);
             break;
         case 5:  // three verbs: fork
-            session.noDisplay = false;
             if (!(z = makeFork(s[1].value, s[2].value, s[3].value))) return nullptr;
-            s[3] = entryOf(z);
-            s[2] = s[0];
-            s += 2;
+            s = reduced<1, 3>(s, z);
             break;
         case 6:  // two verbs: hook
-            session.noDisplay = false;
             if (!(z = makeHook(s[1].value, s[2].value))) return nullptr;
-            s[2] = entryOf(z);
-            s[1] = s[0];
-            s += 1;
+            s = reduced<1, 2>(s, z);
             break;
         case 7:  // three operators
-            session.noDisplay = false;
             if (!(z = makeTrident(s[1].value, s[2].value, s[3].value))) return nullptr;
-            s[3] = entryOf(z);
-            s[2] = s[0];
-            s += 2;
+            s = reduced<1, 3>(s, z);
             break;
         case 8:  // two operators
-            session.noDisplay = false;
             if (!(z = makeBident(s[1].value, s[2].value))) return nullptr;
-            s[2] = entryOf(z);
-            s[1] = s[0];
-            s += 1;
+            s = reduced<1, 2>(s, z);
             break;
         case 9:   // conjunction, verb or noun
         case 10:  // verb or noun, conjunction
-            session.noDisplay = false;
             if (!(z = makeCurry(s[1].value, s[2].value))) return nullptr;
-            s[2] = entryOf(z);
-            s[1] = s[0];
-            s += 1;
+            s = reduced<1, 2>(s, z);
             break;
         case RULE_IS:  // the assigned value stays where it is, the target and copula go
-            session.noDisplay = true;
             if (!assign(s[0].value, s[1].value, s[2].value)) return nullptr;
             s += 2;
             break;
         case 12:  // ( value )
-            session.noDisplay = false;
             s[2] = s[1];
             s += 2;
             break;

@@ -349,11 +349,8 @@ inline Value valueIn(Value name, Value table) {
 // then. Null when the full lookup must decide.
 inline Value rememberedValue(Value name) {
     Value table = session.localTable ? session.localTable : session.globalTable;
-    const RememberedSlot& remembered = rememberedSlotOf(name);
-    if (remembered.name != name || remembered.slot >= table->count) return nullptr;
-    const SymbolEntry& entry = entriesOf(table)[remembered.slot];
-    if (!entry.name || isTombstone(entry.name) || !sameName(entry.name, name)) return nullptr;
-    return entry.value;
+    int32_t slot = rememberedBinding(name, table);
+    return slot < 0 ? nullptr : entriesOf(table)[slot].value;
 }
 
 // lookupName for a name that rememberedValue left undecided (and for the name of a reference
@@ -361,12 +358,10 @@ inline Value rememberedValue(Value name) {
 // empty slot) and that the slot remembered for the name block binds in the global table, as a
 // global function called in a definition is bound, has that global value.
 [[gnu::noinline]] Value lookupUndecided(Value name) {
-    Value local = session.localTable;
-    const RememberedSlot& remembered = rememberedSlotOf(name);
-    if (local && remembered.name == name && !entriesOf(local)[probeSlotOf(name, local->count)].name &&
-        remembered.slot < session.globalTable->count) {
-        const SymbolEntry& entry = entriesOf(session.globalTable)[remembered.slot];
-        if (entry.name && !isTombstone(entry.name) && sameName(entry.name, name) && entry.value) return entry.value;
+    Value local = session.localTable, global = session.globalTable;
+    if (local && !entriesOf(local)[probeSlotOf(name, local->count)].name) {
+        int32_t slot = rememberedBinding(name, global);
+        if (slot >= 0 && entriesOf(global)[slot].value) return entriesOf(global)[slot].value;
     }
     return lookupName(name);
 }
@@ -485,18 +480,28 @@ bool isFormedName(Value name) {
     return name->type == T_NAME && !(name->count == 2 && charsOf(name)[1] == ':');
 }
 
+// The text that nameFromText would make for a formed noun's name and that is not made: the list
+// it trims the name into, and for one character the scalar it keeps instead.
+struct VanishedText {
+    int32_t bytes, registrations, keptBytes;
+};
+
+inline VanishedText vanishedNounText(Value name) {
+    int32_t list = charArrayBytes(name->count, 1);
+    if (name->count != 1) return {list, 1, list};
+    int32_t scalar = charArrayBytes(1, 0);
+    return {list + scalar, 2, scalar};
+}
+
 // The workspace figures of nameFromText for a formed name, which is looked up without it: it trims
 // the name into a list and makes a one-character name a scalar, keeping that. `made` says whether
 // the kept text was just made (for a function reference) or is not made at all (for a noun).
 void countFormedNameText(Value name, bool made) {
-    int32_t list = charArrayBytes(name->count, 1);
-    if (name->count != 1) {
-        if (!made) countVanishedTemporaries(list, 1, list);
-    } else if (made) {
-        countVanishedTemporary(list);
-    } else {
-        int32_t scalar = charArrayBytes(1, 0);
-        countVanishedTemporaries(list + scalar, 2, scalar);
+    if (!made) {
+        VanishedText text = vanishedNounText(name);
+        countVanishedTemporaries(text.bytes, text.registrations, text.keptBytes);
+    } else if (name->count == 1) {
+        countVanishedTemporary(charArrayBytes(1, 1));
     }
 }
 
@@ -512,10 +517,8 @@ Value nameReference(Value name) {
     if (formed) {
         Value v = rememberedValue(name);
         if (v && isNoun(v)) {
-            int32_t list = charArrayBytes(name->count, 1);
-            if (name->count != 1) return pushTemporaryAfterVanished(retain(v), list, 1, list);
-            int32_t scalar = charArrayBytes(1, 0);
-            return pushTemporaryAfterVanished(retain(v), list + scalar, 2, scalar);
+            VanishedText text = vanishedNounText(name);
+            return pushTemporaryAfterVanished(retain(v), text.bytes, text.registrations, text.keptBytes);
         }
     }
     Value text = formed ? name : nameFromText(name);

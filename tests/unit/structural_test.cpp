@@ -419,11 +419,6 @@ TEST_F(StructuralVerbs, TakeDropHeadTail) {
     });
 }
 
-// The counted integer copy of a boolean count is sized as arrayBytes sizes it, at every rank.
-TEST(IntegerArgument, IntAtomBytesAgreeWithArrayBytes) {
-    for (int32_t rank : {0, 1, 2, 7, MAX_RANK}) EXPECT_EQ(intAtomArrayBytes(rank), arrayBytes(T_INT, 1, rank)) << rank;
-}
-
 // One count or amount over a list, and the append of two lists of one type, move their data in
 // runs of every length: under 4 bytes, 4 to 7, 8 to 16 and longer, for each element size.
 TEST_F(StructuralVerbs, ListsOfEveryRunLength) {

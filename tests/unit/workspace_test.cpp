@@ -23,6 +23,7 @@ TEST(ArrayBytes, ShortcutsAgree) {
         EXPECT_EQ(charArrayBytes(n, 1), arrayBytes(T_NAME, n, 1)) << n;
     }
     EXPECT_EQ(charArrayBytes(1, 0), arrayBytes(T_CHAR, 1, 0));
+    for (int32_t rank : {0, 1, 2, 7, MAX_RANK}) EXPECT_EQ(intAtomArrayBytes(rank), arrayBytes(T_INT, 1, rank)) << rank;
 }
 
 TEST(Allocation, RefusesOversizedBlocksAndHighRanks) {
@@ -201,19 +202,34 @@ TEST(KeepResult, GivesBackCountedBytesBelowTheResult) {
     EXPECT_EQ(counters.bytesInUse, before);
 }
 
+namespace {
+
+// Makes values with make(i) until one opens a new block of the temporaries stack: the mark then
+// grows by more than the value's own registrations, as the new block's link slot comes in between.
+// Gives that value (null if none did, or one was refused) and sets full to the mark before it.
+template <class Make>
+Value firstValueOpeningAStackBlock(Make make, int32_t registrations, int32_t& full) {
+    for (int i = 0; i < 4500; ++i) {
+        int32_t mark = tempMark();
+        Value v = make(i);
+        if (!v) return nullptr;
+        if (tempMark() > mark + registrations) {
+            full = mark;
+            return v;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
 // A result without references that opens a stack block is kept in a block of its own again.
 TEST(KeepResult, KeepsALeafThatOpensAStackBlock) {
     int32_t start = tempMark();
     int64_t before = counters.bytesInUse;
     int64_t blocksBefore = liveBlockCount();
     int32_t full = 0;
-    Value x = nullptr;
-    for (int i = 0; i < 4500 && !x; ++i) {
-        int32_t mark = tempMark();
-        Value v = scalarInt(i);
-        ASSERT_NE(v, nullptr);
-        if (tempMark() > mark + 1) full = mark, x = v;
-    }
+    Value x = firstValueOpeningAStackBlock([](int i) { return scalarInt(i); }, 1, full);
     ASSERT_NE(x, nullptr);
     EXPECT_EQ(keepResult(x, full), x);
     EXPECT_EQ(x->refCount, 1);
@@ -231,13 +247,7 @@ TEST(KeepResult, KeepsTheResultAtABlockBoundaryWhileAnErrorIsPending) {
     int32_t before = counters.bytesInUse;
     int64_t blocksBefore = liveBlockCount();
     int32_t full = 0;
-    Value x = nullptr;
-    for (int i = 0; i < 4500 && !x; ++i) {
-        int32_t mark = tempMark();
-        Value v = scalarBox(scalarInt(i));
-        ASSERT_NE(v, nullptr);
-        if (tempMark() > mark + 2) full = mark, x = v;  // the new block's link slot came in between
-    }
+    Value x = firstValueOpeningAStackBlock([](int i) { return scalarBox(scalarInt(i)); }, 2, full);
     ASSERT_NE(x, nullptr);
     signalError(E_BREAK);
     EXPECT_EQ(keepResult(x, full), x);
