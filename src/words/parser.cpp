@@ -220,28 +220,122 @@ template <int First, int Last>
     return s + (Last - First);
 }
 
+// The same move of values alone, for a replayed plan, which fills in the sets only if it leaves
+// the plan.
+template <int First, int Last>
+[[gnu::always_inline]] inline StackEntry* reducedValues(StackEntry* s, Value z) {
+    s[Last].value = z;
+    for (int i = First - 1; i >= 0; --i) s[i + Last - First].value = s[i].value;
+    return s + (Last - First);
+}
+
+// ---- Plans --------------------------------------------------------------------------------------
+// The parser's decisions depend on nothing but the sets of the entries (every noun type has the
+// same sets; each other type its own), and the sets of every entry are those of the word it was
+// shifted from, unless it is a name's value or an action's result. An explicit definition parses
+// the same queues again and again, so a queue's decisions are recorded once as a plan: each step
+// shifts a word, shifts a name's value, or applies a rule, with the types that share the sets of
+// the entry it produced. A replay takes the steps without matching, checking each produced
+// entry's type against the step's; by induction every state of the replay then has the sets of
+// the recorded one and every decision is the general loop's. At the first difference the general
+// loop carries on from that very state, so a stale plan (a name or result of another class, or a
+// queue at the address of a freed one) can only leave the plan early.
+
+// The types whose sets equal those of type, as a mask of type bits.
+struct TypeClasses {
+    uint32_t ofIndex[32];
+};
+
+constexpr TypeClasses buildTypeClasses() {
+    TypeClasses classes{};
+    for (int bit = 0; bit < 32; ++bit)
+        for (int other = 0; other < 32; ++other)
+            if (setsOfType(uint32_t(1) << bit) == setsOfType(uint32_t(1) << other))
+                classes.ofIndex[typeIndex(uint32_t(1) << bit)] |= uint32_t(1) << other;
+    return classes;
+}
+
+constexpr TypeClasses typeClasses = buildTypeClasses();
+constexpr uint32_t classOfType(uint32_t type) { return typeClasses.ofIndex[typeIndex(type)]; }
+
+// A step that shifts a word expecting a type of its class needs no more check to know that the
+// word is not a name to be looked up (or is one, as recorded, before a copula): no other type has
+// a name's sets. The masks of the steps hold the classes of real types, all within 16 bits.
+static_assert(classOfType(T_NAME) == T_NAME);
+static_assert(classOfType(T_INT) == NOUN_MASK && classOfType(T_VERB) == T_VERB && classOfType(T_MARK) == T_MARK);
+constexpr uint32_t kTypeBits = 0xffff;
+static_assert((NOUN_MASK | FUNCTION_MASK | T_NAME | T_LPAR | T_RPAR | T_COPULA | T_MARK | T_SYMTAB) <= kTypeBits);
+
+// Step operations: the rules by their numbers, then the two shifts and the end.
+enum : uint8_t { OP_SHIFT = PARSE_RULE_COUNT, OP_LOOKUP, OP_END };
+
+struct PlanStep {
+    uint16_t accepts;  // the class of the produced entry; 0 for a rule that makes no new entry
+    uint8_t op;
+};
+
+// Every rule takes at least one shifted word off the stack for good, so a queue of n words (four
+// of them marks) takes at most n - 4 shifts and n - 4 rules, and one end.
+constexpr int32_t kEntriesOnStack = 48;
+constexpr int32_t kPlanSteps = 2 * (kEntriesOnStack - 4) + 1;
+
+struct Recording {
+    PlanStep steps[kPlanSteps];
+    int32_t length = 0;
+    void add(uint8_t op, uint32_t accepts) {
+        if (length < kPlanSteps) steps[length] = {uint16_t(accepts), op};
+        ++length;
+    }
+};
+
+// The plans, in a table indexed by the queue's address. A slot first notes a queue it has seen
+// run once; the second run records the plan, and later runs replay it. A slot is not written
+// while a run that reads or records it is under way (busy), so a plan never changes under a
+// replay.
+struct PlanSlot {
+    const Value* words = nullptr;
+    int32_t count = 0;
+    int32_t length = 0;  // the steps of the plan; 0 while there is none
+    int32_t busy = 0;
+    PlanStep steps[kPlanSteps];
+};
+
+constexpr int kPlanSlotBits = 8;
+PlanSlot planSlots[1 << kPlanSlotBits];
+
+inline PlanSlot& slotOf(const Value* words) {
+    uint64_t key = reinterpret_cast<uintptr_t>(words);
+    return planSlots[(key * 0x9e3779b97f4a7c15ull) >> (64 - kPlanSlotBits)];
+}
+
+// The result of a stack that no rule reduces further with no word left: one noun, function or
+// mark after the edge; any other stack is a syntax error.
+inline Value finished(const StackEntry* s) {
+    uint32_t resultMask = NOUN_MASK | FUNCTION_MASK | T_MARK;
+    if ((s[1].value->type & resultMask) && s[2].value->type == T_MARK) return s[1].value;
+    return fail(E_SYNTAX);
+}
+
 // Moves words from the right end of the queue onto the stack one at a time, trying the rules on
 // the top four entries after each move until none matches. A rule's made entry replaces its last
-// consumed entry and the entries before its first move up behind it. The queue ends in four
-// marks (formWords ends every queue so), which start the stack; the stack, from s on, never holds
-// more entries than the queue has words.
-[[gnu::always_inline]] inline Value reduceWords(const Value* words, int32_t count, StackEntry* stack) {
-    session.noDisplay = false;
-    const Value* next = words + count - 4;  // the words still to move are those before next
-    StackEntry* s = stack + count - 4;
-    const StackEntry mark = {constants.mark, setsOfType(T_MARK)};
-    for (int32_t i = 0; i < 4; ++i) s[i] = mark;
+// consumed entry and the entries before its first move up behind it. The words still to move are
+// those before next, the stack's top is s. When Record, each decision goes into the recording.
+template <bool Record>
+[[gnu::always_inline]] inline Value reduceFrom(const Value* words, const Value* next, StackEntry* s,
+                                               Recording* recording) {
     for (;;) {
         uint32_t rules = matchingRules(s);
         if (!rules) {
             if (next == words) break;
             Value w = *--next;
             // A name is looked up as it moves, unless it is assigned.
-            if (w->type == T_NAME && !(s[0].sets & COPULA_AT_1)) {
+            bool lookup = w->type == T_NAME && !(s[0].sets & COPULA_AT_1);
+            if (lookup) {
                 w = nameReference(w);
                 if (!w) return nullptr;
             }
             *--s = entryOf(w);
+            if constexpr (Record) recording->add(lookup ? OP_LOOKUP : OP_SHIFT, classOfType(w->type));
             continue;
         }
         int rule = __builtin_ctz(rules);
@@ -292,27 +386,174 @@ template <int First, int Last>
         case RULE_IS:  // the assigned value stays where it is, the target and copula go
             if (!assign(s[0].value, s[1].value, s[2].value)) return nullptr;
             s += 2;
-            break;
+            if constexpr (Record) recording->add(uint8_t(rule), 0);
+            continue;
         case 12:  // ( value )
             s[2] = s[1];
             s += 2;
-            break;
+            if constexpr (Record) recording->add(uint8_t(rule), 0);
+            continue;
         default: __builtin_unreachable();
         }
+        if constexpr (Record) recording->add(uint8_t(rule), classOfType(z->type));
     }
-    uint32_t resultMask = NOUN_MASK | FUNCTION_MASK | T_MARK;
-    if ((s[1].value->type & resultMask) && s[2].value->type == T_MARK) return s[1].value;
-    return fail(E_SYNTAX);
+    if constexpr (Record) recording->add(OP_END, 0);
+    return finished(s);
+}
+
+// The queue ends in four marks (formWords ends every queue so), which start the stack; the stack,
+// from s on, never holds more entries than the queue has words.
+[[gnu::always_inline]] inline StackEntry* startStack(int32_t count, StackEntry* stack) {
+    StackEntry* s = stack + count - 4;
+    const StackEntry mark = {constants.mark, setsOfType(T_MARK)};
+    for (int32_t i = 0; i < 4; ++i) s[i] = mark;
+    return s;
+}
+
+template <bool Record>
+[[gnu::always_inline]] inline Value reduceWords(const Value* words, int32_t count, StackEntry* stack,
+                                                Recording* recording) {
+    session.noDisplay = false;
+    return reduceFrom<Record>(words, words + count - 4, startStack(count, stack), recording);
+}
+
+// Leaves a replay: the entries from s to the bottom of the stack get their sets, and the general
+// loop carries on from the same state.
+[[gnu::noinline]] Value leavePlan(const Value* words, const Value* next, StackEntry* s, StackEntry* bottom) {
+    for (StackEntry* e = s; e != bottom; ++e) e->sets = setsOf(e->value);
+    return reduceFrom<false>(words, next, s, nullptr);
+}
+
+// Takes the plan's steps on the queue, checking every produced entry's type against the step's
+// class; the shift/lookup/action order, the no-display flag and the checks for null are those of
+// the general loop.
+Value replay(const PlanStep* step, const Value* words, int32_t count, StackEntry* stack) {
+    session.noDisplay = false;
+    const Value* next = words + count - 4;
+    StackEntry* s = stack + count - 4;
+    StackEntry* const bottom = stack + count;
+    for (int32_t i = 0; i < 4; ++i) s[i].value = constants.mark;
+    for (;; ++step) {
+        Value z;
+        switch (step->op) {
+        case OP_SHIFT: {
+            Value w = *--next;
+            if (!(w->type & step->accepts)) return leavePlan(words, next + 1, s, bottom);
+            (--s)->value = w;
+            continue;
+        }
+        case OP_LOOKUP: {
+            Value w = *--next;
+            if (w->type != T_NAME) return leavePlan(words, next + 1, s, bottom);
+            if (!(w = nameReference(w))) return nullptr;
+            (--s)->value = w;
+            if (!(w->type & step->accepts)) return leavePlan(words, next, s, bottom);
+            continue;
+        }
+        case OP_END: return finished(s);
+        case 0:
+            session.noDisplay = false;
+            if (!(z = monadAsSelf(s[2].value, s[1].value))) return nullptr;
+            s = reducedValues<1, 2>(s, z);
+            break;
+        case 1:
+            session.noDisplay = false;
+            if (!(z = monadAsSelf(s[3].value, s[2].value))) return nullptr;
+            s = reducedValues<2, 3>(s, z);
+            break;
+        case 2:
+            session.noDisplay = false;
+            if (!(z = dyadAsSelf(s[1].value, s[3].value, s[2].value))) return nullptr;
+            s = reducedValues<1, 3>(s, z);
+            break;
+        case 3:
+            session.noDisplay = false;
+            if (!(z = bodyOf(s[2].value)->monad(s[1].value, s[2].value))) return nullptr;
+            s = reducedValues<1, 2>(s, z);
+            break;
+        case 4:
+            session.noDisplay = false;
+            if (!(z = bodyOf(s[2].value)->dyad(s[1].value, s[3].value, s[2].value))) return nullptr;
+            s = reducedValues<1, 3>(s, z);
+            break;
+        case 5:
+            session.noDisplay = false;
+            if (!(z = makeFork(s[1].value, s[2].value, s[3].value))) return nullptr;
+            s = reducedValues<1, 3>(s, z);
+            break;
+        case 6:
+            session.noDisplay = false;
+            if (!(z = makeHook(s[1].value, s[2].value))) return nullptr;
+            s = reducedValues<1, 2>(s, z);
+            break;
+        case 7:
+            session.noDisplay = false;
+            if (!(z = makeTrident(s[1].value, s[2].value, s[3].value))) return nullptr;
+            s = reducedValues<1, 3>(s, z);
+            break;
+        case 8:
+            session.noDisplay = false;
+            if (!(z = makeBident(s[1].value, s[2].value))) return nullptr;
+            s = reducedValues<1, 2>(s, z);
+            break;
+        case 9:
+        case 10:
+            session.noDisplay = false;
+            if (!(z = makeCurry(s[1].value, s[2].value))) return nullptr;
+            s = reducedValues<1, 2>(s, z);
+            break;
+        case RULE_IS:
+            session.noDisplay = true;
+            if (!assign(s[0].value, s[1].value, s[2].value)) return nullptr;
+            s += 2;
+            continue;
+        case 12:
+            s[2].value = s[1].value;
+            s += 2;
+            continue;
+        default: __builtin_unreachable();
+        }
+        if (!(z->type & step->accepts)) return leavePlan(words, next, s, bottom);
+    }
+}
+
+// A queue parsed with a local table in use (a line of an explicit definition, or a text that one
+// executes) goes through its plan slot; a sentence at the prompt runs once and never does.
+[[gnu::noinline]] Value reducePlanned(const Value* words, int32_t count) {
+    StackEntry stack[kEntriesOnStack];
+    PlanSlot& slot = slotOf(words);
+    if (slot.words == words && slot.count == count) {
+        if (slot.length) {
+            ++slot.busy;
+            Value z = replay(slot.steps, words, count, stack);
+            --slot.busy;
+            return z;
+        }
+        if (!slot.busy) {
+            Recording recording;
+            ++slot.busy;
+            Value z = reduceWords<true>(words, count, stack, &recording);
+            --slot.busy;
+            if (z && recording.length <= kPlanSteps && slot.words == words && slot.count == count) {
+                for (int32_t i = 0; i < recording.length; ++i) slot.steps[i] = recording.steps[i];
+                slot.length = recording.length;
+            }
+            return z;
+        }
+    } else if (!slot.busy) {
+        slot.words = words;
+        slot.count = count;
+        slot.length = 0;
+    }
+    return reduceWords<false>(words, count, stack, nullptr);
 }
 
 // The stack of a sentence of usual length lives on the C++ stack; a longer one (a queue is one
 // block, so it is bounded) in scratch space, where a refusal is "ws full".
-constexpr int32_t kEntriesOnStack = 48;
-
 [[gnu::noinline]] Value reduceLongWords(const Value* words, int32_t count) {
     ScratchArray<StackEntry> stack;
     if (!stack.allocate(size_t(count))) return nullptr;
-    return reduceWords(words, count, stack.data());
+    return reduceWords<false>(words, count, stack.data(), nullptr);
 }
 
 }  // namespace
@@ -338,8 +579,9 @@ Value parseSentence(Value queue) { return parseWords(boxesOf(queue), queue->coun
 
 Value parseWords(const Value* words, int32_t count) {
     if (count > kEntriesOnStack) return reduceLongWords(words, count);
+    if (session.localTable) return reducePlanned(words, count);
     StackEntry stack[kEntriesOnStack];
-    return reduceWords(words, count, stack);
+    return reduceWords<false>(words, count, stack, nullptr);
 }
 
 // $: applies the function the parser (or a name reference) is applying, one level deeper.
