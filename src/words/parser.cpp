@@ -428,93 +428,90 @@ template <bool Record>
 // class; the shift/lookup/action order, the no-display flag and the checks for null are those of
 // the general loop.
 Value replay(const PlanStep* step, const Value* words, int32_t count, StackEntry* stack) {
+    // Each step jumps straight to the code of the next one (threaded code: one indirect jump a
+    // step, each predicted on its own).
+    static const void* const codes[] = {&&rule0, &&rule1, &&rule2, &&rule3, &&rule4, &&rule5, &&rule6,
+                                        &&rule7, &&rule8, &&rule9, &&rule9, &&ruleIs, &&rule12,
+                                        &&shift, &&lookup, &&end};
+    static_assert(OP_SHIFT == 13 && OP_LOOKUP == 14 && OP_END == 15 && RULE_IS == 11);
+#define NEXT_STEP goto* codes[(++step)->op]
+#define MADE(first, last)                                           \
+    if (!z) return nullptr;                                         \
+    s = reducedValues<first, last>(s, z);                           \
+    if (!(z->type & step->accepts)) return leavePlan(words, next, s, bottom); \
+    NEXT_STEP
     session.noDisplay = false;
     const Value* next = words + count - 4;
     StackEntry* s = stack + count - 4;
     StackEntry* const bottom = stack + count;
     for (int32_t i = 0; i < 4; ++i) s[i].value = constants.mark;
-    for (;; ++step) {
-        Value z;
-        switch (step->op) {
-        case OP_SHIFT: {
-            Value w = *--next;
-            if (!(w->type & step->accepts)) return leavePlan(words, next + 1, s, bottom);
-            (--s)->value = w;
-            continue;
-        }
-        case OP_LOOKUP: {
-            Value w = *--next;
-            if (w->type != T_NAME) return leavePlan(words, next + 1, s, bottom);
-            if (!(w = nameReference(w))) return nullptr;
-            (--s)->value = w;
-            if (!(w->type & step->accepts)) return leavePlan(words, next, s, bottom);
-            continue;
-        }
-        case OP_END: return finished(s);
-        case 0:
-            session.noDisplay = false;
-            if (!(z = monadAsSelf(s[2].value, s[1].value))) return nullptr;
-            s = reducedValues<1, 2>(s, z);
-            break;
-        case 1:
-            session.noDisplay = false;
-            if (!(z = monadAsSelf(s[3].value, s[2].value))) return nullptr;
-            s = reducedValues<2, 3>(s, z);
-            break;
-        case 2:
-            session.noDisplay = false;
-            if (!(z = dyadAsSelf(s[1].value, s[3].value, s[2].value))) return nullptr;
-            s = reducedValues<1, 3>(s, z);
-            break;
-        case 3:
-            session.noDisplay = false;
-            if (!(z = bodyOf(s[2].value)->monad(s[1].value, s[2].value))) return nullptr;
-            s = reducedValues<1, 2>(s, z);
-            break;
-        case 4:
-            session.noDisplay = false;
-            if (!(z = bodyOf(s[2].value)->dyad(s[1].value, s[3].value, s[2].value))) return nullptr;
-            s = reducedValues<1, 3>(s, z);
-            break;
-        case 5:
-            session.noDisplay = false;
-            if (!(z = makeFork(s[1].value, s[2].value, s[3].value))) return nullptr;
-            s = reducedValues<1, 3>(s, z);
-            break;
-        case 6:
-            session.noDisplay = false;
-            if (!(z = makeHook(s[1].value, s[2].value))) return nullptr;
-            s = reducedValues<1, 2>(s, z);
-            break;
-        case 7:
-            session.noDisplay = false;
-            if (!(z = makeTrident(s[1].value, s[2].value, s[3].value))) return nullptr;
-            s = reducedValues<1, 3>(s, z);
-            break;
-        case 8:
-            session.noDisplay = false;
-            if (!(z = makeBident(s[1].value, s[2].value))) return nullptr;
-            s = reducedValues<1, 2>(s, z);
-            break;
-        case 9:
-        case 10:
-            session.noDisplay = false;
-            if (!(z = makeCurry(s[1].value, s[2].value))) return nullptr;
-            s = reducedValues<1, 2>(s, z);
-            break;
-        case RULE_IS:
-            session.noDisplay = true;
-            if (!assign(s[0].value, s[1].value, s[2].value)) return nullptr;
-            s += 2;
-            continue;
-        case 12:
-            s[2].value = s[1].value;
-            s += 2;
-            continue;
-        default: __builtin_unreachable();
-        }
-        if (!(z->type & step->accepts)) return leavePlan(words, next, s, bottom);
-    }
+    Value z, w;
+    goto* codes[step->op];
+shift:
+    w = *--next;
+    if (!(w->type & step->accepts)) return leavePlan(words, next + 1, s, bottom);
+    (--s)->value = w;
+    NEXT_STEP;
+lookup:
+    w = *--next;
+    if (w->type != T_NAME) return leavePlan(words, next + 1, s, bottom);
+    if (!(w = nameReference(w))) return nullptr;
+    (--s)->value = w;
+    if (!(w->type & step->accepts)) return leavePlan(words, next, s, bottom);
+    NEXT_STEP;
+rule0:  // edge verb noun: monad
+    session.noDisplay = false;
+    z = monadAsSelf(s[2].value, s[1].value);
+    MADE(1, 2);
+rule1:  // edge verb verb noun: monad of the second verb
+    session.noDisplay = false;
+    z = monadAsSelf(s[3].value, s[2].value);
+    MADE(2, 3);
+rule2:  // noun verb noun: dyad
+    session.noDisplay = false;
+    z = dyadAsSelf(s[1].value, s[3].value, s[2].value);
+    MADE(1, 3);
+rule3:  // verb or noun, adverb
+    session.noDisplay = false;
+    z = bodyOf(s[2].value)->monad(s[1].value, s[2].value);
+    MADE(1, 2);
+rule4:  // verb or noun, conjunction, verb or noun
+    session.noDisplay = false;
+    z = bodyOf(s[2].value)->dyad(s[1].value, s[3].value, s[2].value);
+    MADE(1, 3);
+rule5:  // three verbs: fork
+    session.noDisplay = false;
+    z = makeFork(s[1].value, s[2].value, s[3].value);
+    MADE(1, 3);
+rule6:  // two verbs: hook
+    session.noDisplay = false;
+    z = makeHook(s[1].value, s[2].value);
+    MADE(1, 2);
+rule7:  // three operators
+    session.noDisplay = false;
+    z = makeTrident(s[1].value, s[2].value, s[3].value);
+    MADE(1, 3);
+rule8:  // two operators
+    session.noDisplay = false;
+    z = makeBident(s[1].value, s[2].value);
+    MADE(1, 2);
+rule9:  // conjunction, verb or noun; verb or noun, conjunction
+    session.noDisplay = false;
+    z = makeCurry(s[1].value, s[2].value);
+    MADE(1, 2);
+ruleIs:  // the assigned value stays where it is, the target and copula go
+    session.noDisplay = true;
+    if (!assign(s[0].value, s[1].value, s[2].value)) return nullptr;
+    s += 2;
+    NEXT_STEP;
+rule12:  // ( value )
+    s[2].value = s[1].value;
+    s += 2;
+    NEXT_STEP;
+end:
+    return finished(s);
+#undef MADE
+#undef NEXT_STEP
 }
 
 // A queue parsed with a local table in use (a line of an explicit definition, or a text that one
