@@ -426,8 +426,8 @@ template <bool Record>
 
 // Takes the plan's steps on the queue, checking every produced entry's type against the step's
 // class; the shift/lookup/action order, the no-display flag and the checks for null are those of
-// the general loop.
-Value replay(const PlanStep* step, const Value* words, int32_t count, StackEntry* stack) {
+// the general loop. The slot is busy until the replay ends.
+[[gnu::noinline]] Value replay(PlanSlot& slot, const Value* words, int32_t count) {
     // Each step jumps straight to the code of the next one (threaded code: one indirect jump a
     // step, each predicted on its own).
     static const void* const codes[] = {&&rule0, &&rule1, &&rule2, &&rule3, &&rule4, &&rule5, &&rule6,
@@ -436,10 +436,13 @@ Value replay(const PlanStep* step, const Value* words, int32_t count, StackEntry
     static_assert(OP_SHIFT == 13 && OP_LOOKUP == 14 && OP_END == 15 && RULE_IS == 11);
 #define NEXT_STEP goto* codes[(++step)->op]
 #define MADE(first, last)                                           \
-    if (!z) return nullptr;                                         \
+    if (!z) goto out;                                               \
     s = reducedValues<first, last>(s, z);                           \
-    if (!(z->type & step->accepts)) return leavePlan(words, next, s, bottom); \
+    if (!(z->type & step->accepts)) goto leave;                     \
     NEXT_STEP
+    StackEntry stack[kEntriesOnStack];
+    const PlanStep* step = slot.steps;
+    ++slot.busy;
     session.noDisplay = false;
     const Value* next = words + count - 4;
     StackEntry* s = stack + count - 4;
@@ -447,17 +450,19 @@ Value replay(const PlanStep* step, const Value* words, int32_t count, StackEntry
     for (int32_t i = 0; i < 4; ++i) s[i].value = constants.mark;
     Value z, w;
     goto* codes[step->op];
-shift:
-    w = *--next;
-    if (!(w->type & step->accepts)) return leavePlan(words, next + 1, s, bottom);
+shift:  // a word that differs stays in the queue, for the general loop to shift
+    w = next[-1];
+    if (!(w->type & step->accepts)) goto leave;
+    --next;
     (--s)->value = w;
     NEXT_STEP;
 lookup:
-    w = *--next;
-    if (w->type != T_NAME) return leavePlan(words, next + 1, s, bottom);
-    if (!(w = nameReference(w))) return nullptr;
-    (--s)->value = w;
-    if (!(w->type & step->accepts)) return leavePlan(words, next, s, bottom);
+    w = next[-1];
+    if (w->type != T_NAME) goto leave;
+    --next;
+    if (!(z = nameReference(w))) goto out;
+    (--s)->value = z;
+    if (!(z->type & step->accepts)) goto leave;
     NEXT_STEP;
 rule0:  // edge verb noun: monad
     session.noDisplay = false;
@@ -501,7 +506,10 @@ rule9:  // conjunction, verb or noun; verb or noun, conjunction
     MADE(1, 2);
 ruleIs:  // the assigned value stays where it is, the target and copula go
     session.noDisplay = true;
-    if (!assign(s[0].value, s[1].value, s[2].value)) return nullptr;
+    if (!assign(s[0].value, s[1].value, s[2].value)) {
+        z = nullptr;
+        goto out;
+    }
     s += 2;
     NEXT_STEP;
 rule12:  // ( value )
@@ -509,29 +517,28 @@ rule12:  // ( value )
     s += 2;
     NEXT_STEP;
 end:
-    return finished(s);
+    z = finished(s);
+    goto out;
+leave:
+    z = leavePlan(words, next, s, bottom);
+out:
+    --slotOf(words).busy;  // worked out again rather than held in a register through the steps
+    return z;
 #undef MADE
 #undef NEXT_STEP
 }
 
 // A queue parsed with a local table in use (a line of an explicit definition, or a text that one
-// executes) goes through its plan slot; a sentence at the prompt runs once and never does.
-[[gnu::noinline]] Value reducePlanned(const Value* words, int32_t count) {
+// executes) and without a plan in its slot: noted on its first run, recorded on its second.
+[[gnu::noinline]] Value reduceUnplanned(PlanSlot& slot, const Value* words, int32_t count) {
     StackEntry stack[kEntriesOnStack];
-    PlanSlot& slot = slotOf(words);
     if (slot.words == words && slot.count == count) {
-        if (slot.length) {
-            ++slot.busy;
-            Value z = replay(slot.steps, words, count, stack);
-            --slot.busy;
-            return z;
-        }
         if (!slot.busy) {
             Recording recording;
             ++slot.busy;
             Value z = reduceWords<true>(words, count, stack, &recording);
             --slot.busy;
-            if (z && recording.length <= kPlanSteps && slot.words == words && slot.count == count) {
+            if (z && recording.length <= kPlanSteps) {
                 for (int32_t i = 0; i < recording.length; ++i) slot.steps[i] = recording.steps[i];
                 slot.length = recording.length;
             }
@@ -547,6 +554,11 @@ end:
 
 // The stack of a sentence of usual length lives on the C++ stack; a longer one (a queue is one
 // block, so it is bounded) in scratch space, where a refusal is "ws full".
+[[gnu::noinline]] Value reduceOnce(const Value* words, int32_t count) {
+    StackEntry stack[kEntriesOnStack];
+    return reduceWords<false>(words, count, stack, nullptr);
+}
+
 [[gnu::noinline]] Value reduceLongWords(const Value* words, int32_t count) {
     ScratchArray<StackEntry> stack;
     if (!stack.allocate(size_t(count))) return nullptr;
@@ -576,9 +588,12 @@ Value parseSentence(Value queue) { return parseWords(boxesOf(queue), queue->coun
 
 Value parseWords(const Value* words, int32_t count) {
     if (count > kEntriesOnStack) return reduceLongWords(words, count);
-    if (session.localTable) return reducePlanned(words, count);
-    StackEntry stack[kEntriesOnStack];
-    return reduceWords<false>(words, count, stack, nullptr);
+    if (!session.localTable) return reduceOnce(words, count);
+    // A line of an explicit definition, or a text that one executes, goes through its plan slot;
+    // a sentence at the prompt runs once and never does.
+    PlanSlot& slot = slotOf(words);
+    if (slot.words == words && slot.count == count && slot.length) return replay(slot, words, count);
+    return reduceUnplanned(slot, words, count);
 }
 
 // $: applies the function the parser (or a name reference) is applying, one level deeper.
