@@ -267,7 +267,9 @@ constexpr uint32_t kTypeBits = 0xffff;
 static_assert((NOUN_MASK | FUNCTION_MASK | T_NAME | T_LPAR | T_RPAR | T_COPULA | T_MARK | T_SYMTAB) <= kTypeBits);
 
 // Step operations: the rules by their numbers, then the two shifts and the end.
-enum : uint8_t { OP_SHIFT = PARSE_RULE_COUNT, OP_LOOKUP, OP_END };
+// A plan shifts a run of two to four words in one step (OP_SHIFT2 to OP_SHIFT4), followed by the
+// steps that hold the classes of the words after the first.
+enum : uint8_t { OP_SHIFT = PARSE_RULE_COUNT, OP_LOOKUP, OP_END, OP_SHIFT2, OP_SHIFT3, OP_SHIFT4 };
 
 struct PlanStep {
     uint16_t accepts;  // the class of the produced entry; 0 for a rule that makes no new entry
@@ -424,6 +426,19 @@ template <bool Record>
     return reduceFrom<false>(words, next, s, nullptr);
 }
 
+// Copies the recorded steps into a plan, each run of shifted words (not looked up) in steps of up
+// to four words; gives the plan's length, which is the recording's.
+int32_t compilePlan(const Recording& recording, PlanStep* plan) {
+    for (int32_t i = 0; i < recording.length;) {
+        int32_t run = 0;
+        while (run < 4 && i + run < recording.length && recording.steps[i + run].op == OP_SHIFT) ++run;
+        for (int32_t j = 0; j < (run ? run : 1); ++j) plan[i + j] = recording.steps[i + j];
+        if (run >= 2) plan[i].op = uint8_t(OP_SHIFT2 + run - 2);
+        i += run ? run : 1;
+    }
+    return recording.length;
+}
+
 // Takes the plan's steps on the queue, checking every produced entry's type against the step's
 // class; the shift/lookup/action order, the no-display flag and the checks for null are those of
 // the general loop. The slot is busy until the replay ends.
@@ -432,8 +447,8 @@ template <bool Record>
     // step, each predicted on its own).
     static const void* const codes[] = {&&rule0, &&rule1, &&rule2, &&rule3, &&rule4, &&rule5, &&rule6,
                                         &&rule7, &&rule8, &&rule9, &&rule9, &&ruleIs, &&rule12,
-                                        &&shift, &&lookup, &&end};
-    static_assert(OP_SHIFT == 13 && OP_LOOKUP == 14 && OP_END == 15 && RULE_IS == 11);
+                                        &&shift, &&lookup, &&end, &&shift2, &&shift3, &&shift4};
+    static_assert(OP_SHIFT == 13 && OP_LOOKUP == 14 && OP_END == 15 && OP_SHIFT4 == 18 && RULE_IS == 11);
 #define NEXT_STEP goto* codes[(++step)->op]
 #define MADE(first, last)                                           \
     if (!z) goto out;                                               \
@@ -456,6 +471,37 @@ shift:  // a word that differs stays in the queue, for the general loop to shift
     --next;
     (--s)->value = w;
     NEXT_STEP;
+    // The i-th word of a run (from 1), once the words before it are on the stack.
+#define RUN_WORD(i)                                   \
+    w = next[-(i)];                                   \
+    if (!(w->type & step[(i) - 1].accepts)) {         \
+        next -= (i) - 1;                              \
+        s -= (i) - 1;                                 \
+        goto leave;                                   \
+    }                                                 \
+    s[-(i)].value = w
+#define RUN_END(n) \
+    next -= n;     \
+    s -= n;        \
+    step += n - 1; \
+    NEXT_STEP
+shift2:
+    RUN_WORD(1);
+    RUN_WORD(2);
+    RUN_END(2);
+shift3:
+    RUN_WORD(1);
+    RUN_WORD(2);
+    RUN_WORD(3);
+    RUN_END(3);
+shift4:
+    RUN_WORD(1);
+    RUN_WORD(2);
+    RUN_WORD(3);
+    RUN_WORD(4);
+    RUN_END(4);
+#undef RUN_WORD
+#undef RUN_END
 lookup:
     w = next[-1];
     if (w->type != T_NAME) goto leave;
@@ -538,10 +584,7 @@ out:
             ++slot.busy;
             Value z = reduceWords<true>(words, count, stack, &recording);
             --slot.busy;
-            if (z && recording.length <= kPlanSteps) {
-                for (int32_t i = 0; i < recording.length; ++i) slot.steps[i] = recording.steps[i];
-                slot.length = recording.length;
-            }
+            if (z && recording.length <= kPlanSteps) slot.length = compilePlan(recording, slot.steps);
             return z;
         }
     } else if (!slot.busy) {
