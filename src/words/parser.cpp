@@ -266,6 +266,18 @@ static_assert(classOfType(T_INT) == NOUN_MASK && classOfType(T_VERB) == T_VERB &
 constexpr uint32_t kTypeBits = 0xffff;
 static_assert((NOUN_MASK | FUNCTION_MASK | T_NAME | T_LPAR | T_RPAR | T_COPULA | T_MARK | T_SYMTAB) <= kTypeBits);
 
+// Whether a stack that no rule reduces further gives a value depends on the classes of its entries
+// alone, so a plan, recorded only from a run that gave one, ends without the check.
+constexpr bool resultClassesWhole() {
+    constexpr uint32_t resultMask = NOUN_MASK | FUNCTION_MASK | T_MARK;
+    for (int bit = 0; bit < 32; ++bit) {
+        uint32_t c = classOfType(uint32_t(1) << bit);
+        if ((c & resultMask) && (c & ~resultMask)) return false;
+    }
+    return true;
+}
+static_assert(resultClassesWhole());
+
 // Step operations: the rules by their numbers, then the two shifts and the end.
 // A plan shifts a run of two to four words in one step (OP_SHIFT2 to OP_SHIFT4), followed by the
 // steps that hold the classes of the words after the first.
@@ -562,8 +574,8 @@ rule12:  // ( value )
     s[2].value = s[1].value;
     s += 2;
     NEXT_STEP;
-end:
-    z = finished(s);
+end:  // the recorded run ended in a value, and this stack has the classes of that one
+    z = s[1].value;
     goto out;
 leave:
     z = leavePlan(words, next, s, bottom);
