@@ -571,6 +571,7 @@ ruleIs:  // the assigned value stays where it is, the target and copula go
     s += 2;
     NEXT_STEP;
 rule12:  // ( value )
+    session.noDisplay = false;
     s[2].value = s[1].value;
     s += 2;
     NEXT_STEP;
