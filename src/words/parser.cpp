@@ -304,8 +304,7 @@ struct Recording {
 
 // The plans, in a table indexed by the queue's address. A slot first notes a queue it has seen
 // run once; the second run records the plan, and later runs replay it. A slot is not written
-// while a run that reads or records it is under way (busy), so a plan never changes under a
-// replay.
+// while a replay of its plan is under way (busy), so a plan never changes under a replay.
 struct PlanSlot {
     const Value* words = nullptr;
     int32_t count = 0;
@@ -588,18 +587,20 @@ out:
 }
 
 // A queue parsed with a local table in use (a line of an explicit definition, or a text that one
-// executes) and without a plan in its slot: noted on its first run, recorded on its second.
+// executes) and without a plan in its slot: noted on its first run, recorded on its second. A
+// recording goes to a buffer of its own, so the slot is not held while it runs: the runs of the
+// same line inside it (a recursive definition) record too, and the first to end installs its plan,
+// which the later runs replay. A plan is installed only into a slot that still notes the queue,
+// has no plan and no replay under way.
 [[gnu::noinline]] Value reduceUnplanned(PlanSlot& slot, const Value* words, int32_t count) {
     StackEntry stack[kEntriesOnStack];
     if (slot.words == words && slot.count == count) {
-        if (!slot.busy) {
-            Recording recording;
-            ++slot.busy;
-            Value z = reduceWords<true>(words, count, stack, &recording);
-            --slot.busy;
-            if (z && recording.length <= kPlanSteps) slot.length = compilePlan(recording, slot.steps);
-            return z;
-        }
+        Recording recording;
+        Value z = reduceWords<true>(words, count, stack, &recording);
+        if (z && recording.length <= kPlanSteps && slot.words == words && slot.count == count && !slot.length &&
+            !slot.busy)
+            slot.length = compilePlan(recording, slot.steps);
+        return z;
     } else if (!slot.busy) {
         slot.words = words;
         slot.count = count;
