@@ -2,6 +2,7 @@
 // name. Erased slots keep a tombstone (the mark value) so that later probes pass over them.
 #include "words/symbols.h"
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 #include "arrays/constructors.h"
 #include "arrays/scratch.h"
@@ -19,14 +20,19 @@ inline bool sameName(Value a, Value b) {
     // A loop's assignment finds the very block it stored the last time.
     if (a == b) return true;
     if (a->count != b->count) return false;
-    // Most names are a few letters: compared here rather than by a library call.
-    if (a->count <= 4) {
-        const char *p = charsOf(a), *q = charsOf(b);
-        for (int32_t i = 0; i < a->count; ++i)
-            if (p[i] != q[i]) return false;
-        return true;
-    }
-    return std::memcmp(dataOf(a), dataOf(b), size_t(a->count)) == 0;
+    // Names are a few letters: compared here rather than by a library call, which would make the
+    // lookups that compare them save registers for it.
+    const char *p = charsOf(a), *q = charsOf(b);
+    for (int32_t i = 0; i < a->count; ++i)
+        if (p[i] != q[i]) return false;
+    return true;
+}
+
+// Every symbol table is a list (newSymbolTable makes them), so its bindings start where a
+// list's data does, whatever the table.
+inline SymbolEntry* bindingsOf(Value table) {
+    assert(table->rank == 1);
+    return reinterpret_cast<SymbolEntry*>(reinterpret_cast<char*>(table) + dataOffset(1));
 }
 
 // The probe start for a capacity known here, so that the remainders are computed without division.
@@ -65,7 +71,7 @@ template <class Visit>
 void walkProbe(Value name, Value table, Visit visit) {
     int32_t capacity = table->count;
     ProbeStart probe = probeStartOf(name, capacity);
-    SymbolEntry* entries = entriesOf(table);
+    SymbolEntry* entries = bindingsOf(table);
     int32_t i = probe.slot;
     for (int32_t visited = 0; visited < capacity; ++visited) {
         if (visit(i, entries[i].name)) return;
@@ -77,7 +83,7 @@ void walkProbe(Value name, Value table, Visit visit) {
 // The slot binding the name, or -1. Stops at an empty slot, or after visiting every slot.
 int32_t findSlot(Value name, Value table) {
     // A name that a table does not bind mostly starts its probe on an empty slot.
-    if (!entriesOf(table)[probeSlotOf(name, table->count)].name) return -1;
+    if (!bindingsOf(table)[probeSlotOf(name, table->count)].name) return -1;
     int32_t slot = -1;
     walkProbe(name, table, [&](int32_t i, Value stored) {
         if (stored && !isTombstone(stored) && sameName(stored, name)) slot = i;
@@ -322,7 +328,7 @@ namespace {
 inline int32_t rememberedBinding(Value name, Value table) {
     const RememberedSlot& remembered = rememberedSlotOf(name);
     if (remembered.name != name || remembered.slot >= table->count) return -1;
-    Value stored = entriesOf(table)[remembered.slot].name;
+    Value stored = bindingsOf(table)[remembered.slot].name;
     return stored && !isTombstone(stored) && sameName(stored, name) ? remembered.slot : -1;
 }
 
@@ -341,7 +347,7 @@ inline int32_t bindingSlotOf(Value name, Value table) {
 
 inline Value valueIn(Value name, Value table) {
     int32_t slot = bindingSlotOf(name, table);
-    return slot < 0 ? nullptr : entriesOf(table)[slot].value;
+    return slot < 0 ? nullptr : bindingsOf(table)[slot].value;
 }
 
 // The value that the table searched first (the local one, if any, else the global one) binds to
@@ -350,7 +356,7 @@ inline Value valueIn(Value name, Value table) {
 inline Value rememberedValue(Value name) {
     Value table = session.localTable ? session.localTable : session.globalTable;
     int32_t slot = rememberedBinding(name, table);
-    return slot < 0 ? nullptr : entriesOf(table)[slot].value;
+    return slot < 0 ? nullptr : bindingsOf(table)[slot].value;
 }
 
 // lookupName for a name that rememberedValue left undecided (and for the name of a reference
@@ -377,8 +383,8 @@ Value lookupName(Value name) {
         // A global name mostly starts its probe in a local table on an empty slot: that miss is
         // settled here, without the probe's call.
         int32_t slot = rememberedBinding(name, local);
-        if (slot < 0 && entriesOf(local)[probeSlotOf(name, local->count)].name) slot = probedBindingSlot(name, local);
-        if (slot >= 0 && entriesOf(local)[slot].value) return entriesOf(local)[slot].value;
+        if (slot < 0 && bindingsOf(local)[probeSlotOf(name, local->count)].name) slot = probedBindingSlot(name, local);
+        if (slot >= 0 && bindingsOf(local)[slot].value) return bindingsOf(local)[slot].value;
     }
     return valueIn(name, session.globalTable);
 }
@@ -437,7 +443,7 @@ Value assignName(Value name, Value value, Value table) {
     // The common reassignment: the binding sits where the name's probe starts, so no slot on the
     // path comes before it and the new binding would be inserted into the very slot it erases.
     // It is replaced there, its name and value released in the order eraseSlot releases them.
-    SymbolEntry& first = entriesOf(table)[probeSlotOf(name, table->count)];
+    SymbolEntry& first = bindingsOf(table)[probeSlotOf(name, table->count)];
     Value stored = first.name;
     // A name bound for the first time where its probe starts on an empty slot: the probe stops
     // there at once and inserts it there.
@@ -480,25 +486,12 @@ bool isFormedName(Value name) {
     return name->type == T_NAME && !(name->count == 2 && charsOf(name)[1] == ':');
 }
 
-// The text that nameFromText would make for a formed noun's name and that is not made: the list
-// it trims the name into, and for one character the scalar it keeps instead.
-struct VanishedText {
-    int32_t bytes, registrations, keptBytes;
-};
-
-inline VanishedText vanishedNounText(Value name) {
-    int32_t list = charArrayBytes(name->count, 1);
-    if (name->count != 1) return {list, 1, list};
-    int32_t scalar = charArrayBytes(1, 0);
-    return {list + scalar, 2, scalar};
-}
-
 // The workspace figures of nameFromText for a formed name, which is looked up without it: it trims
 // the name into a list and makes a one-character name a scalar, keeping that. `made` says whether
 // the kept text was just made (for a function reference) or is not made at all (for a noun).
 void countFormedNameText(Value name, bool made) {
     if (!made) {
-        VanishedText text = vanishedNounText(name);
+        VanishedNameText text = vanishedNameText(name->count);
         countVanishedTemporaries(text.bytes, text.registrations, text.keptBytes);
     } else if (name->count == 1) {
         countVanishedTemporary(charArrayBytes(1, 1));
@@ -510,17 +503,11 @@ Value formedNameText(Value name) {
     return name->count == 1 ? scalarChar(bytesOf(name)[0]) : charList(name->count, charsOf(name));
 }
 
-Value nameReference(Value name) {
+namespace {
+
+// nameReference for all that the remembered slot of a formed name does not settle.
+[[gnu::noinline]] Value nameReferenceInGeneral(Value name) {
     bool formed = isFormedName(name);
-    // A noun bound where its name was found last, the most common reference: looked up through
-    // that slot, its text counted and the noun registered in one step.
-    if (formed) {
-        Value v = rememberedValue(name);
-        if (v && isNoun(v)) {
-            VanishedText text = vanishedNounText(name);
-            return pushTemporaryAfterVanished(retain(v), text.bytes, text.registrations, text.keptBytes);
-        }
-    }
     Value text = formed ? name : nameFromText(name);
     if (!text) return nullptr;
     Value v = formed ? lookupUndecided(name) : lookupName(text);
@@ -537,6 +524,18 @@ Value nameReference(Value name) {
     FunctionBody* body = bodyOf(v);
     return makeFunction('~', v->type, nameReferenceMonad, nameReferenceDyad, text, nullptr, nullptr,
                         body->monadRank, body->leftRank, body->rightRank);
+}
+
+}  // namespace
+
+Value nameReference(Value name) {
+    // A noun bound where its name was found last, the most common reference: looked up through
+    // that slot, its text counted and the noun retained and registered in one step.
+    if (isFormedName(name)) {
+        Value v = rememberedValue(name);
+        if (v && isNoun(v)) return pushNamedNoun(v, name->count);
+    }
+    return nameReferenceInGeneral(name);
 }
 
 Value nameClass(Value y) {
