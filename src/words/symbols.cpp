@@ -23,7 +23,8 @@ inline bool sameName(Value a, Value b) {
     // Names are a few letters: compared here rather than by a library call, which would make the
     // lookups that compare them save registers for it.
     const char *p = charsOf(a), *q = charsOf(b);
-    for (int32_t i = 0; i < a->count; ++i)
+    int32_t n = a->count;
+    for (int32_t i = 0; i < n; ++i)
         if (p[i] != q[i]) return false;
     return true;
 }
@@ -438,6 +439,43 @@ namespace {
 
 }  // namespace
 
+namespace {
+
+// A retain that adopts nothing: of a block without references, or of a container that owns its
+// contents already.
+inline bool retainsPlainly(Value x) { return !(x->type & REFERENCE_MASK) || ownsContents(x); }
+
+// The reassignment of assignName below in full, for what its short path leaves: a count may be
+// handed over to an application, a retain may adopt contents and the release of the stored name
+// may free it.
+[[gnu::noinline]] Value replaceAtProbeStart(Value name, Value value, SymbolEntry& first) {
+    // The same name block, as a loop's assignment stores every time, keeps its count.
+    bool sameBlock = first.name == name;
+    if (!sameBlock) retain(name);
+    retain(value);
+    if (!sameBlock) release(first.name);
+    if (!handOverToApplication(first.value)) release(first.value);
+    first = {name, value};
+    return constants.mark;
+}
+
+// The first binding of assignName below, where a retain may adopt contents.
+[[gnu::noinline]] Value bindAtProbeStart(Value name, Value value, SymbolEntry& first) {
+    retain(name);
+    retain(value);
+    first = {name, value};
+    return constants.mark;
+}
+
+
+// The release of a replaced noun that frees it, last of a reassignment.
+[[gnu::noinline]] Value freeReplacedNoun(Value old) {
+    freeReleased(old);
+    return constants.mark;
+}
+
+}  // namespace
+
 Value assignName(Value name, Value value, Value table) {
     if (!name || !value) return nullptr;
     // The common reassignment: the binding sits where the name's probe starts, so no slot on the
@@ -448,22 +486,27 @@ Value assignName(Value name, Value value, Value table) {
     // A name bound for the first time where its probe starts on an empty slot: the probe stops
     // there at once and inserts it there.
     if (!stored) {
-        retain(name);
-        retain(value);
+        if (!retainsPlainly(name) || !retainsPlainly(value)) return bindAtProbeStart(name, value, first);
+        ++name->refCount;
+        ++value->refCount;
         first = {name, value};
         return constants.mark;
     }
-    if (first.value && !isTombstone(stored) && sameName(stored, name) && !isConstantName(name)) {
-        // The same name block, as a loop's assignment stores every time, keeps its count.
-        bool sameBlock = stored == name;
-        if (!sameBlock) retain(name);
-        retain(value);
-        if (!sameBlock) release(stored);
-        if (!handOverToApplication(first.value)) release(first.value);
-        first = {name, value};
-        return constants.mark;
-    }
-    return assignByProbe(name, value, table);
+    Value old = first.value;
+    bool sameBlock = stored == name;
+    if (!old || (!sameBlock && (isTombstone(stored) || !sameName(stored, name))) || isConstantName(name))
+        return assignByProbe(name, value, table);
+    // A noun replaced by retains that adopt nothing and a release of the stored name that frees
+    // nothing: the counts change in the same order, and the binding is stored before the
+    // releases, as freeing a noun reads no table.
+    if (!retainsPlainly(name) || !retainsPlainly(value) || !isNoun(old) || (!sameBlock && stored->refCount == 1))
+        return replaceAtProbeStart(name, value, first);
+    if (!sameBlock) ++name->refCount;
+    ++value->refCount;
+    if (!sameBlock) --stored->refCount;
+    first = {name, value};
+    if (--old->refCount == 0) return freeReplacedNoun(old);
+    return constants.mark;
 }
 
 Value nameFromText(Value y) {
