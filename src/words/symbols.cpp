@@ -325,12 +325,20 @@ inline RememberedSlot& rememberedSlotOf(Value name) {
 
 namespace {
 
+// The entry of the slot remembered for the name block when it binds the name in the table, else
+// null.
+inline SymbolEntry* rememberedEntry(Value name, Value table) {
+    const RememberedSlot& remembered = rememberedSlotOf(name);
+    if (remembered.name != name || remembered.slot >= table->count) return nullptr;
+    SymbolEntry* entry = bindingsOf(table) + remembered.slot;
+    Value stored = entry->name;
+    return stored && !isTombstone(stored) && sameName(stored, name) ? entry : nullptr;
+}
+
 // The slot remembered for the name block when it binds the name in the table, else -1.
 inline int32_t rememberedBinding(Value name, Value table) {
-    const RememberedSlot& remembered = rememberedSlotOf(name);
-    if (remembered.name != name || remembered.slot >= table->count) return -1;
-    Value stored = bindingsOf(table)[remembered.slot].name;
-    return stored && !isTombstone(stored) && sameName(stored, name) ? remembered.slot : -1;
+    const SymbolEntry* entry = rememberedEntry(name, table);
+    return entry ? int32_t(entry - bindingsOf(table)) : -1;
 }
 
 // The binding slot found by the probe, remembered for the name block; kept out of line so that
@@ -346,18 +354,25 @@ inline int32_t bindingSlotOf(Value name, Value table) {
     return slot >= 0 ? slot : probedBindingSlot(name, table);
 }
 
-inline Value valueIn(Value name, Value table) {
-    int32_t slot = bindingSlotOf(name, table);
+// valueIn when the remembered slot does not bind the name: the probe, out of line.
+[[gnu::noinline]] Value probedValueIn(Value name, Value table) {
+    int32_t slot = probedBindingSlot(name, table);
     return slot < 0 ? nullptr : bindingsOf(table)[slot].value;
+}
+
+// The value the table binds to the name, or null. A hit of the remembered slot makes no call, so
+// that it needs no frame.
+inline Value valueIn(Value name, Value table) {
+    const SymbolEntry* entry = rememberedEntry(name, table);
+    return entry ? entry->value : probedValueIn(name, table);
 }
 
 // The value that the table searched first (the local one, if any, else the global one) binds to
 // the name when the slot remembered for the name block binds it there: what lookupName finds
 // then. Null when the full lookup must decide.
 inline Value rememberedValue(Value name) {
-    Value table = session.localTable ? session.localTable : session.globalTable;
-    int32_t slot = rememberedBinding(name, table);
-    return slot < 0 ? nullptr : bindingsOf(table)[slot].value;
+    const SymbolEntry* entry = rememberedEntry(name, session.localTable ? session.localTable : session.globalTable);
+    return entry ? entry->value : nullptr;
 }
 
 // lookupName for a name that rememberedValue left undecided (and for the name of a reference
