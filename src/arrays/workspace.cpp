@@ -608,6 +608,38 @@ Value pushTemporaryAfterVanished(Value x, int32_t bytes, int32_t registrations, 
     return pushTemporary(x);
 }
 
+namespace {
+
+[[gnu::noinline]] Value pushNamedNounInGeneral(Value x, int32_t length) {
+    VanishedNameText text = vanishedNameText(length);
+    return pushTemporaryAfterVanished(retain(x), text.bytes, text.registrations, text.keptBytes);
+}
+
+}  // namespace
+
+// pushNamedNoun for a noun without references (one registration, and retaining it adopts
+// nothing) when both registrations fit in the current blocks of both stacks: the additions of
+// pushTemporaryAfterVanished, with the text's figures for the length worked out here.
+Value pushNamedNoun(Value x, int32_t length) {
+    if ((x->type & REFERENCE_MASK) || countedUsed + 2 > kStackSlots || stackUsed + 2 > kStackSlots)
+        return pushNamedNounInGeneral(x, length);
+    ++x->refCount;
+    VanishedNameText text = vanishedNameText(length);
+    counters.bytesAllocatedTotal += text.bytes;
+    int64_t peak = counters.bytesInUse + text.bytes;
+    if (peak > counters.sentenceHighWater) counters.sentenceHighWater = peak;
+    counters.bytesInUse = peak - (text.bytes - text.keptBytes);
+    int64_t depth = countedDepth();
+    int32_t used = stackUsed;
+    stackDepths[used] = depth << 1;
+    stackSlots[used] = countedBytesSlot(text.keptBytes);
+    stackDepths[used + 1] = (depth + 1) << 1 | 1;
+    stackSlots[used + 1] = x;
+    stackUsed = used + 2;
+    countedUsed += 2;
+    return x;
+}
+
 void countVanishedTemporary(int32_t bytes) {
     countAllocation(bytes);
     if (!countedPush(1, false)) return;

@@ -103,6 +103,19 @@ void countVanishedTemporary(int32_t bytes);
 // countVanishedTemporaries(bytes, registrations, keptBytes) and then pushTemporary(x), in one
 // step where no stack block is made or dropped (registrations at most 2).
 Value pushTemporaryAfterVanished(Value x, int32_t bytes, int32_t registrations, int32_t keptBytes);
+// The text that nameFromText would make for a formed name of `length` characters and that a noun
+// reference does not make: the list it trims the name into, and for one character the scalar it
+// keeps instead. Its figures depend on the length alone.
+struct VanishedNameText {
+    int32_t bytes, registrations, keptBytes;
+};
+constexpr VanishedNameText vanishedNameText(int32_t length) {
+    return length == 1 ? VanishedNameText{charArrayBytes(1, 1) + charArrayBytes(1, 0), 2, charArrayBytes(1, 0)}
+                       : VanishedNameText{charArrayBytes(length, 1), 1, charArrayBytes(length, 1)};
+}
+// A noun found by a formed name of `length` characters, retained and registered after the
+// figures of its vanished text: retain(x), then pushTemporaryAfterVanished with those figures.
+Value pushNamedNoun(Value x, int32_t length);
 // keepResult for a value without references whose copy, of `bytes` (arrayBytes of x), was
 // counted with countTemporary just before the release: if only the keeping holds x once the
 // temporaries are released, x itself stands for the copy (the original would have been freed);

@@ -2,6 +2,7 @@
 // name. Erased slots keep a tombstone (the mark value) so that later probes pass over them.
 #include "words/symbols.h"
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 #include "arrays/constructors.h"
 #include "arrays/scratch.h"
@@ -19,14 +20,20 @@ inline bool sameName(Value a, Value b) {
     // A loop's assignment finds the very block it stored the last time.
     if (a == b) return true;
     if (a->count != b->count) return false;
-    // Most names are a few letters: compared here rather than by a library call.
-    if (a->count <= 4) {
-        const char *p = charsOf(a), *q = charsOf(b);
-        for (int32_t i = 0; i < a->count; ++i)
-            if (p[i] != q[i]) return false;
-        return true;
-    }
-    return std::memcmp(dataOf(a), dataOf(b), size_t(a->count)) == 0;
+    // Names are a few letters: compared here rather than by a library call, which would make the
+    // lookups that compare them save registers for it.
+    const char *p = charsOf(a), *q = charsOf(b);
+    int32_t n = a->count;
+    for (int32_t i = 0; i < n; ++i)
+        if (p[i] != q[i]) return false;
+    return true;
+}
+
+// Every symbol table is a list (newSymbolTable makes them), so its bindings start where a
+// list's data does, whatever the table.
+inline SymbolEntry* bindingsOf(Value table) {
+    assert(table->rank == 1);
+    return reinterpret_cast<SymbolEntry*>(reinterpret_cast<char*>(table) + dataOffset(1));
 }
 
 // The probe start for a capacity known here, so that the remainders are computed without division.
@@ -65,7 +72,7 @@ template <class Visit>
 void walkProbe(Value name, Value table, Visit visit) {
     int32_t capacity = table->count;
     ProbeStart probe = probeStartOf(name, capacity);
-    SymbolEntry* entries = entriesOf(table);
+    SymbolEntry* entries = bindingsOf(table);
     int32_t i = probe.slot;
     for (int32_t visited = 0; visited < capacity; ++visited) {
         if (visit(i, entries[i].name)) return;
@@ -77,7 +84,7 @@ void walkProbe(Value name, Value table, Visit visit) {
 // The slot binding the name, or -1. Stops at an empty slot, or after visiting every slot.
 int32_t findSlot(Value name, Value table) {
     // A name that a table does not bind mostly starts its probe on an empty slot.
-    if (!entriesOf(table)[probeSlotOf(name, table->count)].name) return -1;
+    if (!bindingsOf(table)[probeSlotOf(name, table->count)].name) return -1;
     int32_t slot = -1;
     walkProbe(name, table, [&](int32_t i, Value stored) {
         if (stored && !isTombstone(stored) && sameName(stored, name)) slot = i;
@@ -318,12 +325,20 @@ inline RememberedSlot& rememberedSlotOf(Value name) {
 
 namespace {
 
+// The entry of the slot remembered for the name block when it binds the name in the table, else
+// null.
+inline SymbolEntry* rememberedEntry(Value name, Value table) {
+    const RememberedSlot& remembered = rememberedSlotOf(name);
+    if (remembered.name != name || remembered.slot >= table->count) return nullptr;
+    SymbolEntry* entry = bindingsOf(table) + remembered.slot;
+    Value stored = entry->name;
+    return stored && !isTombstone(stored) && sameName(stored, name) ? entry : nullptr;
+}
+
 // The slot remembered for the name block when it binds the name in the table, else -1.
 inline int32_t rememberedBinding(Value name, Value table) {
-    const RememberedSlot& remembered = rememberedSlotOf(name);
-    if (remembered.name != name || remembered.slot >= table->count) return -1;
-    Value stored = entriesOf(table)[remembered.slot].name;
-    return stored && !isTombstone(stored) && sameName(stored, name) ? remembered.slot : -1;
+    const SymbolEntry* entry = rememberedEntry(name, table);
+    return entry ? int32_t(entry - bindingsOf(table)) : -1;
 }
 
 // The binding slot found by the probe, remembered for the name block; kept out of line so that
@@ -339,18 +354,25 @@ inline int32_t bindingSlotOf(Value name, Value table) {
     return slot >= 0 ? slot : probedBindingSlot(name, table);
 }
 
+// valueIn when the remembered slot does not bind the name: the probe, out of line.
+[[gnu::noinline]] Value probedValueIn(Value name, Value table) {
+    int32_t slot = probedBindingSlot(name, table);
+    return slot < 0 ? nullptr : bindingsOf(table)[slot].value;
+}
+
+// The value the table binds to the name, or null. A hit of the remembered slot makes no call, so
+// that it needs no frame.
 inline Value valueIn(Value name, Value table) {
-    int32_t slot = bindingSlotOf(name, table);
-    return slot < 0 ? nullptr : entriesOf(table)[slot].value;
+    const SymbolEntry* entry = rememberedEntry(name, table);
+    return entry ? entry->value : probedValueIn(name, table);
 }
 
 // The value that the table searched first (the local one, if any, else the global one) binds to
 // the name when the slot remembered for the name block binds it there: what lookupName finds
 // then. Null when the full lookup must decide.
 inline Value rememberedValue(Value name) {
-    Value table = session.localTable ? session.localTable : session.globalTable;
-    int32_t slot = rememberedBinding(name, table);
-    return slot < 0 ? nullptr : entriesOf(table)[slot].value;
+    const SymbolEntry* entry = rememberedEntry(name, session.localTable ? session.localTable : session.globalTable);
+    return entry ? entry->value : nullptr;
 }
 
 // lookupName for a name that rememberedValue left undecided (and for the name of a reference
@@ -377,8 +399,8 @@ Value lookupName(Value name) {
         // A global name mostly starts its probe in a local table on an empty slot: that miss is
         // settled here, without the probe's call.
         int32_t slot = rememberedBinding(name, local);
-        if (slot < 0 && entriesOf(local)[probeSlotOf(name, local->count)].name) slot = probedBindingSlot(name, local);
-        if (slot >= 0 && entriesOf(local)[slot].value) return entriesOf(local)[slot].value;
+        if (slot < 0 && bindingsOf(local)[probeSlotOf(name, local->count)].name) slot = probedBindingSlot(name, local);
+        if (slot >= 0 && bindingsOf(local)[slot].value) return bindingsOf(local)[slot].value;
     }
     return valueIn(name, session.globalTable);
 }
@@ -432,32 +454,74 @@ namespace {
 
 }  // namespace
 
+namespace {
+
+// A retain that adopts nothing: of a block without references, or of a container that owns its
+// contents already.
+inline bool retainsPlainly(Value x) { return !(x->type & REFERENCE_MASK) || ownsContents(x); }
+
+// The reassignment of assignName below in full, for what its short path leaves: a count may be
+// handed over to an application, a retain may adopt contents and the release of the stored name
+// may free it.
+[[gnu::noinline]] Value replaceAtProbeStart(Value name, Value value, SymbolEntry& first) {
+    // The same name block, as a loop's assignment stores every time, keeps its count.
+    bool sameBlock = first.name == name;
+    if (!sameBlock) retain(name);
+    retain(value);
+    if (!sameBlock) release(first.name);
+    if (!handOverToApplication(first.value)) release(first.value);
+    first = {name, value};
+    return constants.mark;
+}
+
+// The first binding of assignName below, where a retain may adopt contents.
+[[gnu::noinline]] Value bindAtProbeStart(Value name, Value value, SymbolEntry& first) {
+    retain(name);
+    retain(value);
+    first = {name, value};
+    return constants.mark;
+}
+
+
+// The release of a replaced noun that frees it, last of a reassignment.
+[[gnu::noinline]] Value freeReplacedNoun(Value old) {
+    freeReleased(old);
+    return constants.mark;
+}
+
+}  // namespace
+
 Value assignName(Value name, Value value, Value table) {
     if (!name || !value) return nullptr;
     // The common reassignment: the binding sits where the name's probe starts, so no slot on the
     // path comes before it and the new binding would be inserted into the very slot it erases.
     // It is replaced there, its name and value released in the order eraseSlot releases them.
-    SymbolEntry& first = entriesOf(table)[probeSlotOf(name, table->count)];
+    SymbolEntry& first = bindingsOf(table)[probeSlotOf(name, table->count)];
     Value stored = first.name;
     // A name bound for the first time where its probe starts on an empty slot: the probe stops
     // there at once and inserts it there.
     if (!stored) {
-        retain(name);
-        retain(value);
+        if (!retainsPlainly(name) || !retainsPlainly(value)) return bindAtProbeStart(name, value, first);
+        ++name->refCount;
+        ++value->refCount;
         first = {name, value};
         return constants.mark;
     }
-    if (first.value && !isTombstone(stored) && sameName(stored, name) && !isConstantName(name)) {
-        // The same name block, as a loop's assignment stores every time, keeps its count.
-        bool sameBlock = stored == name;
-        if (!sameBlock) retain(name);
-        retain(value);
-        if (!sameBlock) release(stored);
-        if (!handOverToApplication(first.value)) release(first.value);
-        first = {name, value};
-        return constants.mark;
-    }
-    return assignByProbe(name, value, table);
+    Value old = first.value;
+    bool sameBlock = stored == name;
+    if (!old || (!sameBlock && (isTombstone(stored) || !sameName(stored, name))) || isConstantName(name))
+        return assignByProbe(name, value, table);
+    // A noun replaced by retains that adopt nothing and a release of the stored name that frees
+    // nothing: the counts change in the same order, and the binding is stored before the
+    // releases, as freeing a noun reads no table.
+    if (!retainsPlainly(name) || !retainsPlainly(value) || !isNoun(old) || (!sameBlock && stored->refCount == 1))
+        return replaceAtProbeStart(name, value, first);
+    if (!sameBlock) ++name->refCount;
+    ++value->refCount;
+    if (!sameBlock) --stored->refCount;
+    first = {name, value};
+    if (--old->refCount == 0) return freeReplacedNoun(old);
+    return constants.mark;
 }
 
 Value nameFromText(Value y) {
@@ -480,25 +544,12 @@ bool isFormedName(Value name) {
     return name->type == T_NAME && !(name->count == 2 && charsOf(name)[1] == ':');
 }
 
-// The text that nameFromText would make for a formed noun's name and that is not made: the list
-// it trims the name into, and for one character the scalar it keeps instead.
-struct VanishedText {
-    int32_t bytes, registrations, keptBytes;
-};
-
-inline VanishedText vanishedNounText(Value name) {
-    int32_t list = charArrayBytes(name->count, 1);
-    if (name->count != 1) return {list, 1, list};
-    int32_t scalar = charArrayBytes(1, 0);
-    return {list + scalar, 2, scalar};
-}
-
 // The workspace figures of nameFromText for a formed name, which is looked up without it: it trims
 // the name into a list and makes a one-character name a scalar, keeping that. `made` says whether
 // the kept text was just made (for a function reference) or is not made at all (for a noun).
 void countFormedNameText(Value name, bool made) {
     if (!made) {
-        VanishedText text = vanishedNounText(name);
+        VanishedNameText text = vanishedNameText(name->count);
         countVanishedTemporaries(text.bytes, text.registrations, text.keptBytes);
     } else if (name->count == 1) {
         countVanishedTemporary(charArrayBytes(1, 1));
@@ -510,17 +561,11 @@ Value formedNameText(Value name) {
     return name->count == 1 ? scalarChar(bytesOf(name)[0]) : charList(name->count, charsOf(name));
 }
 
-Value nameReference(Value name) {
+namespace {
+
+// nameReference for all that the remembered slot of a formed name does not settle.
+[[gnu::noinline]] Value nameReferenceInGeneral(Value name) {
     bool formed = isFormedName(name);
-    // A noun bound where its name was found last, the most common reference: looked up through
-    // that slot, its text counted and the noun registered in one step.
-    if (formed) {
-        Value v = rememberedValue(name);
-        if (v && isNoun(v)) {
-            VanishedText text = vanishedNounText(name);
-            return pushTemporaryAfterVanished(retain(v), text.bytes, text.registrations, text.keptBytes);
-        }
-    }
     Value text = formed ? name : nameFromText(name);
     if (!text) return nullptr;
     Value v = formed ? lookupUndecided(name) : lookupName(text);
@@ -537,6 +582,18 @@ Value nameReference(Value name) {
     FunctionBody* body = bodyOf(v);
     return makeFunction('~', v->type, nameReferenceMonad, nameReferenceDyad, text, nullptr, nullptr,
                         body->monadRank, body->leftRank, body->rightRank);
+}
+
+}  // namespace
+
+Value nameReference(Value name) {
+    // A noun bound where its name was found last, the most common reference: looked up through
+    // that slot, its text counted and the noun retained and registered in one step.
+    if (isFormedName(name)) {
+        Value v = rememberedValue(name);
+        if (v && isNoun(v)) return pushNamedNoun(v, name->count);
+    }
+    return nameReferenceInGeneral(name);
 }
 
 Value nameClass(Value y) {

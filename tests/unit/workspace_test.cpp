@@ -347,3 +347,76 @@ TEST(Counters, SumsOfBlockSizesPassTwoToThe31) {
     EXPECT_EQ(small->type, T_INT);
     releaseTo(mark);
 }
+
+namespace {
+
+// What one registration step did, relative to the state before it, and what is left once the
+// temporaries from before the padding are released.
+struct StepFigures {
+    int64_t inUse, total, highWater;
+    int32_t registrations, refCount;
+    int64_t inUseAfterRelease, blocksAfterRelease;
+};
+
+bool operator==(const StepFigures& a, const StepFigures& b) {
+    return a.inUse == b.inUse && a.total == b.total && a.highWater == b.highWater &&
+           a.registrations == b.registrations && a.refCount == b.refCount &&
+           a.inUseAfterRelease == b.inUseAfterRelease && a.blocksAfterRelease == b.blocksAfterRelease;
+}
+
+// Registers `pads` counted temporaries (after a box of ten atoms when `heavy`, so that the counted
+// stack runs ahead of the real one), then applies push to x.
+template <class Push>
+StepFigures stepFigures(int32_t pads, bool heavy, Value x, Push push) {
+    int32_t start = tempMark();
+    if (heavy) {
+        Value items = allocList(T_BOX, 10);
+        for (int32_t i = 0; i < 10; ++i) boxesOf(items)[i] = scalarInt(i);
+        // Registered again with a count of its own, which adopts the atoms: eleven registrations.
+        EXPECT_NE(pushTemporary(retain(items)), nullptr);
+    }
+    for (int32_t i = 0; i < pads; ++i) countTemporary(20);
+    int64_t inUse = counters.bytesInUse, total = counters.bytesAllocatedTotal;
+    counters.sentenceHighWater = inUse;
+    int32_t mark = tempMark();
+    EXPECT_EQ(push(x), x);
+    StepFigures f{counters.bytesInUse - inUse, counters.bytesAllocatedTotal - total, counters.sentenceHighWater - inUse,
+                  tempMark() - mark, x->refCount, 0, 0};
+    releaseTo(start);
+    f.inUseAfterRelease = counters.bytesInUse;
+    f.blocksAfterRelease = liveBlockCount();
+    return f;
+}
+
+}  // namespace
+
+// A noun found by a formed name is retained and registered after its name's vanished text exactly
+// as the general steps do it, wherever the two stacks stand: in their current blocks, on the last
+// slots of a block of either, or past them; for a leaf and for a box.
+TEST(NamedNoun, RegistersAsRetainAndTheGeneralStepsDo) {
+    for (int32_t length : {1, 2, 3, 8}) {
+        VanishedNameText text = vanishedNameText(length);
+        EXPECT_EQ(text.keptBytes, length == 1 ? arrayBytes(T_CHAR, 1, 0) : arrayBytes(T_CHAR, length, 1));
+        EXPECT_EQ(text.bytes, arrayBytes(T_CHAR, length, 1) + (length == 1 ? arrayBytes(T_CHAR, 1, 0) : 0));
+    }
+    int32_t mark = tempMark();
+    Value leaf = retain(scalarInt(5));
+    Value box = retain(scalarBox(scalarInt(6)));
+    releaseTo(mark);
+    for (Value x : {leaf, box})
+        for (bool heavy : {false, true})
+            for (int32_t length : {1, 3})
+                for (int32_t pads = 0; pads <= 2010; ++pads) {
+                    StepFigures lean = stepFigures(pads, heavy, x, [&](Value v) { return pushNamedNoun(v, length); });
+                    StepFigures general = stepFigures(pads, heavy, x, [&](Value v) {
+                        VanishedNameText text = vanishedNameText(length);
+                        return pushTemporaryAfterVanished(retain(v), text.bytes, text.registrations, text.keptBytes);
+                    });
+                    ASSERT_TRUE(lean == general) << "type " << x->type << " heavy " << heavy << " length " << length
+                                                 << " pads " << pads;
+                }
+    EXPECT_EQ(leaf->refCount, 1);
+    EXPECT_EQ(box->refCount, 1);
+    release(leaf);
+    release(box);
+}
