@@ -21,6 +21,9 @@ extern WorkspaceCounters counters;
 // table), taking a free block of its small class in one short path when both stacks have room.
 // Same block, same figures, same registrations.
 [[nodiscard]] Value allocSmallContainer(uint32_t type, int32_t count, int32_t rank);
+// allocSmallContainer(T_SYMTAB, capacity, 1), taking a table that releaseBindings emptied and
+// freeing kept (see freeContainer) when there is one. Same figures, same registrations.
+[[nodiscard]] Value allocSymbolTable(int32_t capacity);
 // allocArray(Type, 1, Rank, shape) for rank 0 or 1 (every shape entry 1) of a boolean, character,
 // integer, floating or complex atom, without its general size computations. Same block, same
 // figures, same registrations.

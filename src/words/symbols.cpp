@@ -271,7 +271,7 @@ int32_t runningFunctions(Value* out) {
     return applicationCount;
 }
 
-Value newSymbolTable(int32_t capacity) { return allocSmallContainer(T_SYMTAB, capacity, 1); }
+Value newSymbolTable(int32_t capacity) { return allocSymbolTable(capacity); }
 
 // Releases each binding's name and value in slot order, as releaseContents would, looking only
 // at the names (a slot without one holds nothing). The emptied table owns nothing any more, so
