@@ -426,6 +426,33 @@ Value allocSmallContainer(uint32_t type, int32_t count, int32_t rank) {
     return block;
 }
 
+Value allocFunctionBlock(uint32_t type) {
+    constexpr TypeSizes sizes = typeSizesOfBit(__builtin_ctz(T_VERB));
+    static_assert(typeSizesOfBit(__builtin_ctz(T_ADVERB)).stored == sizes.stored &&
+                      typeSizesOfBit(__builtin_ctz(T_CONJ)).stored == sizes.stored,
+                  "every class of function has the same body");
+    constexpr int32_t bytes = logicalBytesOf(sizes.logical, sizes.extra, 1, 0);
+    constexpr size_t physical = physicalBytesOf(sizes, 1, 0);
+    static_assert(physical == CONTAINER_PREFIX_BYTES + size_t(dataOffset(0)) + sizes.stored, "prefix, header, body");
+    if constexpr (block_lists::kHostBlocks) {
+        return allocSmallContainer(type, 1, 0);
+    } else {
+        static_assert(physical <= block_lists::kSmallClassLimit, "a small block");
+        constexpr size_t index = (physical - 1) / block_lists::kSmallClassStep;
+        bool oneFunctionClass = (type & FUNCTION_MASK) != 0 && (type & (type - 1)) == 0;
+        if (!oneFunctionClass || !block_lists::freeLists[index] || !leanRoom()) return allocSmallContainer(type, 1, 0);
+        if (session.errorCode != 0) return nullptr;
+        void* node = takeFreeSmallBlock(index, bytes);
+        // The words that allocSmallContainer clears: the ownership word and path weight (a fresh
+        // function borrows its operands), and the body; the header is written in full below.
+        uint64_t* words = static_cast<uint64_t*>(node);
+        words[0] = 0;
+        uint64_t* body = words + (CONTAINER_PREFIX_BYTES + dataOffset(0)) / 8;
+        for (size_t i = 0; i < sizes.stored / 8; ++i) body[i] = 0;
+        return registerLeanBlock(headerIn(node, CONTAINER_PREFIX_BYTES), type, 1, 0);
+    }
+}
+
 Value allocSymbolTable(int32_t capacity) {
     // A kept table of this capacity is taken as allocSmallContainer takes a free block of its
     // class: counted, then registered in the current slots of both stacks; its slots are empty.

@@ -21,6 +21,9 @@ extern WorkspaceCounters counters;
 // table), taking a free block of its small class in one short path when both stacks have room.
 // Same block, same figures, same registrations.
 [[nodiscard]] Value allocSmallContainer(uint32_t type, int32_t count, int32_t rank);
+// allocSmallContainer(type, 1, 0) for a function of any class, with its sizes known here and
+// its block cleared word by word. Same block, same figures, same registrations.
+[[nodiscard]] Value allocFunctionBlock(uint32_t type);
 // allocSmallContainer(T_SYMTAB, capacity, 1), taking a table that releaseBindings emptied and
 // freeing kept (see freeContainer) when there is one. Same figures, same registrations.
 [[nodiscard]] Value allocSymbolTable(int32_t capacity);

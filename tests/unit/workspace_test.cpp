@@ -1,6 +1,7 @@
 // Block sizes, the temporaries stack and reference counting through containers.
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <cstring>
 #include "arrays/block_allocator.h"
 #include "arrays/constructors.h"
 #include "arrays/workspace.h"
@@ -133,6 +134,40 @@ TEST(Allocation, SmallContainersCountAsTheGeneralPathDoes) {
     signalError(E_DOMAIN);
     int64_t inUse = counters.bytesInUse;
     EXPECT_EQ(allocSmallContainer(T_VERB, 1, 0), nullptr);
+    EXPECT_EQ(counters.bytesInUse, inUse);
+    clearError();
+}
+
+// allocFunctionBlock makes the function block allocSmallContainer makes, even from a block that
+// was written all over before it was freed: same figures, one registration, no ownership, a
+// cleared body.
+TEST(Allocation, FunctionBlocksCountAsSmallContainersDo) {
+    for (uint32_t type : {T_VERB, T_ADVERB, T_CONJ})
+        for (int round = 0; round < 2; ++round) {
+            int32_t mark = tempMark();
+            int64_t inUse = counters.bytesInUse, total = counters.bytesAllocatedTotal;
+            Value z = allocFunctionBlock(type);
+            ASSERT_NE(z, nullptr);
+            EXPECT_EQ(tempMark(), mark + 1);
+            EXPECT_EQ(counters.bytesInUse - inUse, arrayBytes(type, 1, 0));
+            EXPECT_EQ(counters.bytesAllocatedTotal - total, arrayBytes(type, 1, 0));
+            EXPECT_EQ(z->type, type);
+            EXPECT_EQ(z->refCount, 1);
+            EXPECT_EQ(z->count, 1);
+            EXPECT_EQ(z->rank, 0);
+            EXPECT_FALSE(ownsContents(z));
+            EXPECT_EQ(pathWeightWord(z), 0u);
+            unsigned char* data = reinterpret_cast<unsigned char*>(dataOf(z));
+            for (int32_t i = 0; i < storedElementSize(type); ++i) ASSERT_EQ(data[i], 0) << type << " " << i;
+            // Dirtied, so that the next round's block (this one, from its free list) must be cleared.
+            std::memset(data, 0xa5, size_t(storedElementSize(type)));
+            pathWeightWord(z) = 7;
+            releaseTo(mark);
+            EXPECT_EQ(counters.bytesInUse, inUse);
+        }
+    signalError(E_DOMAIN);
+    int64_t inUse = counters.bytesInUse;
+    EXPECT_EQ(allocFunctionBlock(T_VERB), nullptr);
     EXPECT_EQ(counters.bytesInUse, inUse);
     clearError();
 }
