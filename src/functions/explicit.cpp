@@ -3,6 +3,7 @@
 // a valence in a fresh local table under the control of $. . Fast path: a line runs from one
 // copy of its compiled word queue; words are formed once, when the function is defined.
 #include "functions/explicit.h"
+#include <cstring>
 #include "arrays/constructors.h"
 #include "functions/function.h"
 #include "functions/operators.h"
@@ -178,6 +179,22 @@ bool bindLocals(Value x, Value y, Value labels, int32_t n, Value table) {
     return true;
 }
 
+// The value bound to $. after a line, read at `slot`, the slot where the binding was found last:
+// a table binds a name in one slot at most, so a slot holding the name is the binding, whatever
+// the line did. Otherwise the slot is found again (-1 when $. is not bound).
+Value boundControl(Value dollar, Value table, int32_t& slot) {
+    if (slot >= 0) {
+        const SymbolEntry& entry = entriesOf(table)[slot];
+        Value stored = entry.name;
+        if (stored == dollar) return entry.value;
+        if (stored && stored != constants.mark && stored->count == dollar->count &&
+            std::memcmp(dataOf(stored), dataOf(dollar), size_t(dollar->count)) == 0)
+            return entry.value;
+    }
+    slot = bindingSlot(dollar, table);
+    return slot < 0 ? nullptr : entriesOf(table)[slot].value;
+}
+
 // Runs lines from line 0, each followed by the one that $. names first; the value of the last
 // line executed, or null. The control list is held (retained) across the release of each line's
 // temporaries, since a converted $. lives only on the temporaries stack.
@@ -187,6 +204,7 @@ Value runLines(Value queues, Value table) {
     Value control = dollar ? retain(intProgression(n, 0, 1)) : nullptr;
     if (!control) return nullptr;
     int32_t loopMark = tempMark();
+    int32_t dollarSlot = -1;
     Value result = nullptr;
     for (int32_t k = 0; 0 <= k && k < n;) {
         releaseTo(loopMark);
@@ -197,7 +215,7 @@ Value runLines(Value queues, Value table) {
         if (assigned) countTemporary(boxListBytes(queue->count));
         result = assigned ? parseSentence(queue) : nullptr;
         if (!result) break;
-        Value next = lookupIn(dollar, table);
+        Value next = boundControl(dollar, table, dollarSlot);
         if (!next || next->count == 0) break;
         Value c = asIntegers(next);
         if (c && c->rank > 1) c = fail(E_DEFN);
