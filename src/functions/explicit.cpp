@@ -201,17 +201,25 @@ Value boundControl(Value dollar, Value table, int32_t& slot) {
 Value runLines(Value queues, Value table) {
     int32_t n = queues->count;
     Value dollar = localName(constants.nameDollarDot);
-    Value control = dollar ? retain(intProgression(n, 0, 1)) : nullptr;
-    if (!control) return nullptr;
+    if (!dollar) return nullptr;
+    // The first control list, 0 1 ... n-1, is counted as made and registered, but only its rest is
+    // made, to be bound to $. for line 0: the temporaries stack would hold the list to the end of
+    // the call, so its registration stands for it exactly.
+    int32_t firstBytes = arrayBytes(T_INT, n, 1);
+    if (!fitsValueLimit(firstBytes)) return fail(E_LIMIT);
+    countTemporary(firstBytes);
+    if (errorPending()) return nullptr;
+    Value control = nullptr;  // the control list that a line gave, once one has
     int32_t loopMark = tempMark();
     int32_t dollarSlot = -1;
     Value result = nullptr;
-    for (int32_t k = 0; 0 <= k && k < n;) {
-        releaseTo(loopMark);
+    // Each line's temporaries are released before the rest of the next control list is made.
+    Value rest = intProgression(n - 1, 1, 1);
+    for (int32_t k = 0;;) {
         // Counted as the copy of the queue that each line is parsed from, though the parser reads
         // the line's own queue.
         Value queue = boxesOf(queues)[k];
-        bool assigned = assignName(dollar, withoutFirst(control), table);
+        bool assigned = assignName(dollar, rest, table);
         if (assigned) countTemporary(boxListBytes(queue->count));
         result = assigned ? parseSentence(queue) : nullptr;
         if (!result) break;
@@ -227,6 +235,9 @@ Value runLines(Value queues, Value table) {
         release(control);
         control = c;
         k = intsOf(c)[0];
+        if (k < 0 || k >= n) break;
+        releaseTo(loopMark);
+        rest = withoutFirst(control);
     }
     release(control);
     return result;
