@@ -164,7 +164,7 @@ Value localName(Value shared) {
     // A name is sized as characters are (one byte each and a NUL).
     countTemporary(shared->type == T_NAME ? charArrayBytes(shared->count, shared->rank)
                                           : arrayBytes(shared->type, shared->count, shared->rank));
-    return errorPending() ? nullptr : shared;
+    return session.errorCode != 0 ? nullptr : shared;  // errorPending(), without the call
 }
 
 // Binds every label to the lines from its own to the last, then x. and y. .
