@@ -517,9 +517,15 @@ void countFormedNameText(Value name, bool made) {
     }
 }
 
-// The text nameFromText gives for a formed name: one character as a scalar, else a list.
+// The text nameFromText gives for a formed name: one character as a scalar, else a list. A name
+// of up to seven characters is copied as one word with its NUL: the data of both blocks starts on
+// an 8-byte boundary and fills whole double words.
 Value formedNameText(Value name) {
-    return name->count == 1 ? scalarChar(bytesOf(name)[0]) : charList(name->count, charsOf(name));
+    if (name->count == 1) return scalarChar(bytesOf(name)[0]);
+    if (name->count > 7) return charList(name->count, charsOf(name));
+    Value text = allocList(T_CHAR, name->count);
+    if (text) std::memcpy(dataOf(text), dataOf(name), 8);
+    return text;
 }
 
 Value nameReference(Value name) {
