@@ -110,10 +110,9 @@ inline void freeValue(Value x) {
     returnBlock(hostBlockOf(x, sizes.prefix), physicalBytesOf(sizes, x->count, x->rank));
 }
 
-// Local symbol tables that releaseBindings emptied, kept off the free lists so that the next call
-// takes one whose slots are known to be empty, without clearing them. A table stops owning its
-// bindings only when releaseBindings has dropped every one of them, so a table freed without
-// ownership holds nothing. Kept tables stay live blocks of the allocator, as the pool holds them.
+// Local symbol tables that releaseBindings emptied (marked so by markTableEmptied), kept off the
+// free lists so that the next call takes one whose slots are known to be empty, without clearing
+// them. Kept tables stay live blocks of the allocator, as the pool holds them.
 constexpr int32_t kKeptTables = 16;
 Value keptTables[kKeptTables];
 int32_t keptTableCount = 0;
@@ -126,7 +125,7 @@ constexpr int32_t tableLogicalBytes(int32_t capacity) {
 // Keeps an emptied small table instead of freeing it, with the figures freeing gives; false when
 // the table is not kept.
 bool keepEmptiedTable(Value x) {
-    if (block_lists::kHostBlocks || keptTableCount == kKeptTables) return false;
+    if (block_lists::kHostBlocks || keptTableCount == kKeptTables || pathWeightWord(x) != EMPTIED_TABLE_MARK) return false;
     if (physicalBytesOf(typeSizes.bits[__builtin_ctz(T_SYMTAB)], x->count, 1) > block_lists::kSmallClassLimit ||
         x->rank != 1)
         return false;

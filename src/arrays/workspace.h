@@ -67,6 +67,13 @@ inline bool ownsContents(Value x) { return ownershipWord(x) != 0; }
 // An adopted container's weight on the counted temporaries stack (see workspace.cpp): itself and
 // everything it holds along every path; 0 when not known.
 inline uint32_t& pathWeightWord(Value x) { return reinterpret_cast<uint32_t*>(x)[-1]; }
+// The path weight word of a symbol table that no longer owns its bindings because every one of
+// them was released (releaseBindings): such a table may be kept for reuse once freed.
+constexpr uint32_t EMPTIED_TABLE_MARK = 0xe3e3e3e3u;
+inline void markTableEmptied(Value table) {
+    ownershipWord(table) = 0;
+    pathWeightWord(table) = EMPTIED_TABLE_MARK;
+}
 void adoptContents(Value x);
 void freeReleased(Value x);
 

@@ -305,7 +305,7 @@ void releaseSlots(SymbolEntry* entries, Count count) {
 void releaseBindings(Value table) {
     if (table->count == LOCAL_TABLE_SIZE) releaseSlots(entriesOf(table), std::integral_constant<int32_t, LOCAL_TABLE_SIZE>());
     else releaseSlots(entriesOf(table), table->count);
-    ownershipWord(table) = 0;
+    markTableEmptied(table);
 }
 
 namespace {
