@@ -110,10 +110,35 @@ inline void freeValue(Value x) {
     returnBlock(hostBlockOf(x, sizes.prefix), physicalBytesOf(sizes, x->count, x->rank));
 }
 
+// Local symbol tables that releaseBindings emptied (marked so by markTableEmptied), kept off the
+// free lists so that the next call takes one whose slots are known to be empty, without clearing
+// them. Kept tables stay live blocks of the allocator, as the pool holds them.
+constexpr int32_t kKeptTables = 16;
+Value keptTables[kKeptTables];
+int32_t keptTableCount = 0;
+
+// The logical bytes of a symbol table of `capacity` entries, of rank 1.
+constexpr int32_t tableLogicalBytes(int32_t capacity) {
+    return logicalBytesOf(typeSizes.bits[__builtin_ctz(T_SYMTAB)].logical, 0, capacity, 1);
+}
+
+// Keeps an emptied small table instead of freeing it, with the figures freeing gives; false when
+// the table is not kept.
+bool keepEmptiedTable(Value x) {
+    if (block_lists::kHostBlocks || keptTableCount == kKeptTables || pathWeightWord(x) != EMPTIED_TABLE_MARK) return false;
+    if (physicalBytesOf(typeSizes.bits[__builtin_ctz(T_SYMTAB)], x->count, 1) > block_lists::kSmallClassLimit ||
+        x->rank != 1)
+        return false;
+    counters.bytesInUse -= tableLogicalBytes(x->count);
+    keptTables[keptTableCount++] = x;
+    return true;
+}
+
 // Frees x, first releasing what it holds if it owns its contents; a block without references is
 // freed inline.
 [[gnu::noinline]] void freeContainer(Value x) {
     if (ownsContents(x)) forEachChild(x, [](Value child) { release(child); });
+    else if (x->type == T_SYMTAB && keepEmptiedTable(x)) return;
     freeValue(x);
 }
 
@@ -398,6 +423,49 @@ Value allocSmallContainer(uint32_t type, int32_t count, int32_t rank) {
     registerLeanBlock(block, type, count, rank);
     if (rank == 1) shapeData(block)[0] = count;
     return block;
+}
+
+Value allocFunctionBlock(uint32_t type) {
+    constexpr TypeSizes sizes = typeSizesOfBit(__builtin_ctz(T_VERB));
+    static_assert(typeSizesOfBit(__builtin_ctz(T_ADVERB)).stored == sizes.stored &&
+                      typeSizesOfBit(__builtin_ctz(T_CONJ)).stored == sizes.stored,
+                  "every class of function has the same body");
+    constexpr int32_t bytes = logicalBytesOf(sizes.logical, sizes.extra, 1, 0);
+    constexpr size_t physical = physicalBytesOf(sizes, 1, 0);
+    static_assert(physical == CONTAINER_PREFIX_BYTES + size_t(dataOffset(0)) + sizes.stored, "prefix, header, body");
+    if constexpr (block_lists::kHostBlocks) {
+        return allocSmallContainer(type, 1, 0);
+    } else {
+        static_assert(physical <= block_lists::kSmallClassLimit, "a small block");
+        constexpr size_t index = (physical - 1) / block_lists::kSmallClassStep;
+        bool oneFunctionClass = (type & FUNCTION_MASK) != 0 && (type & (type - 1)) == 0;
+        if (!oneFunctionClass || !block_lists::freeLists[index] || !leanRoom()) return allocSmallContainer(type, 1, 0);
+        if (session.errorCode != 0) return nullptr;
+        void* node = takeFreeSmallBlock(index, bytes);
+        // The words that allocSmallContainer clears: the ownership word and path weight (a fresh
+        // function borrows its operands), and the body; the header is written in full below.
+        uint64_t* words = static_cast<uint64_t*>(node);
+        words[0] = 0;
+        uint64_t* body = words + (CONTAINER_PREFIX_BYTES + dataOffset(0)) / 8;
+        for (size_t i = 0; i < sizes.stored / 8; ++i) body[i] = 0;
+        return registerLeanBlock(headerIn(node, CONTAINER_PREFIX_BYTES), type, 1, 0);
+    }
+}
+
+Value allocSymbolTable(int32_t capacity) {
+    // A kept table of this capacity is taken as allocSmallContainer takes a free block of its
+    // class: counted, then registered in the current slots of both stacks; its slots are empty.
+    if (keptTableCount > 0 && keptTables[keptTableCount - 1]->count == capacity && session.errorCode == 0 &&
+        leanRoom()) {
+        Value table = keptTables[--keptTableCount];
+        countAllocation(tableLogicalBytes(capacity));
+        ownershipWord(table) = 1;
+        pathWeightWord(table) = 0;
+        registerLeanBlock(table, T_SYMTAB, capacity, 1);
+        shapeData(table)[0] = capacity;
+        return table;
+    }
+    return allocSmallContainer(T_SYMTAB, capacity, 1);
 }
 
 namespace {

@@ -21,6 +21,12 @@ extern WorkspaceCounters counters;
 // table), taking a free block of its small class in one short path when both stacks have room.
 // Same block, same figures, same registrations.
 [[nodiscard]] Value allocSmallContainer(uint32_t type, int32_t count, int32_t rank);
+// allocSmallContainer(type, 1, 0) for a function of any class, with its sizes known here and
+// its block cleared word by word. Same block, same figures, same registrations.
+[[nodiscard]] Value allocFunctionBlock(uint32_t type);
+// allocSmallContainer(T_SYMTAB, capacity, 1), taking a table that releaseBindings emptied and
+// freeing kept (see freeContainer) when there is one. Same figures, same registrations.
+[[nodiscard]] Value allocSymbolTable(int32_t capacity);
 // allocArray(Type, 1, Rank, shape) for rank 0 or 1 (every shape entry 1) of a boolean, character,
 // integer, floating or complex atom, without its general size computations. Same block, same
 // figures, same registrations.
@@ -61,6 +67,13 @@ inline bool ownsContents(Value x) { return ownershipWord(x) != 0; }
 // An adopted container's weight on the counted temporaries stack (see workspace.cpp): itself and
 // everything it holds along every path; 0 when not known.
 inline uint32_t& pathWeightWord(Value x) { return reinterpret_cast<uint32_t*>(x)[-1]; }
+// The path weight word of a symbol table that no longer owns its bindings because every one of
+// them was released (releaseBindings): such a table may be kept for reuse once freed.
+constexpr uint32_t EMPTIED_TABLE_MARK = 0xe3e3e3e3u;
+inline void markTableEmptied(Value table) {
+    ownershipWord(table) = 0;
+    pathWeightWord(table) = EMPTIED_TABLE_MARK;
+}
 void adoptContents(Value x);
 void freeReleased(Value x);
 

@@ -3,6 +3,7 @@
 // a valence in a fresh local table under the control of $. . Fast path: a line runs from one
 // copy of its compiled word queue; words are formed once, when the function is defined.
 #include "functions/explicit.h"
+#include <cstring>
 #include "arrays/constructors.h"
 #include "functions/function.h"
 #include "functions/operators.h"
@@ -163,7 +164,7 @@ Value localName(Value shared) {
     // A name is sized as characters are (one byte each and a NUL).
     countTemporary(shared->type == T_NAME ? charArrayBytes(shared->count, shared->rank)
                                           : arrayBytes(shared->type, shared->count, shared->rank));
-    return errorPending() ? nullptr : shared;
+    return session.errorCode != 0 ? nullptr : shared;  // errorPending(), without the call
 }
 
 // Binds every label to the lines from its own to the last, then x. and y. .
@@ -178,26 +179,51 @@ bool bindLocals(Value x, Value y, Value labels, int32_t n, Value table) {
     return true;
 }
 
+// The value bound to $. after a line, read at `slot`, the slot where the binding was found last:
+// a table binds a name in one slot at most, so a slot holding the name is the binding, whatever
+// the line did. Otherwise the slot is found again (-1 when $. is not bound).
+Value boundControl(Value dollar, Value table, int32_t& slot) {
+    if (slot >= 0) {
+        const SymbolEntry& entry = entriesOf(table)[slot];
+        Value stored = entry.name;
+        if (stored == dollar) return entry.value;
+        if (stored && stored != constants.mark && stored->count == dollar->count &&
+            std::memcmp(dataOf(stored), dataOf(dollar), size_t(dollar->count)) == 0)
+            return entry.value;
+    }
+    slot = bindingSlot(dollar, table);
+    return slot < 0 ? nullptr : entriesOf(table)[slot].value;
+}
+
 // Runs lines from line 0, each followed by the one that $. names first; the value of the last
 // line executed, or null. The control list is held (retained) across the release of each line's
 // temporaries, since a converted $. lives only on the temporaries stack.
 Value runLines(Value queues, Value table) {
     int32_t n = queues->count;
     Value dollar = localName(constants.nameDollarDot);
-    Value control = dollar ? retain(intProgression(n, 0, 1)) : nullptr;
-    if (!control) return nullptr;
+    if (!dollar) return nullptr;
+    // The first control list, 0 1 ... n-1, is counted as made and registered, but only its rest is
+    // made, to be bound to $. for line 0: the temporaries stack would hold the list to the end of
+    // the call, so its registration stands for it exactly.
+    int32_t firstBytes = arrayBytes(T_INT, n, 1);
+    if (!fitsValueLimit(firstBytes)) return fail(E_LIMIT);
+    countTemporary(firstBytes);
+    if (errorPending()) return nullptr;
+    Value control = nullptr;  // the control list that a line gave, once one has
     int32_t loopMark = tempMark();
+    int32_t dollarSlot = -1;
     Value result = nullptr;
-    for (int32_t k = 0; 0 <= k && k < n;) {
-        releaseTo(loopMark);
+    // Each line's temporaries are released before the rest of the next control list is made.
+    Value rest = intProgression(n - 1, 1, 1);
+    for (int32_t k = 0;;) {
         // Counted as the copy of the queue that each line is parsed from, though the parser reads
         // the line's own queue.
         Value queue = boxesOf(queues)[k];
-        bool assigned = assignName(dollar, withoutFirst(control), table);
+        bool assigned = assignName(dollar, rest, table);
         if (assigned) countTemporary(boxListBytes(queue->count));
         result = assigned ? parseSentence(queue) : nullptr;
         if (!result) break;
-        Value next = lookupIn(dollar, table);
+        Value next = boundControl(dollar, table, dollarSlot);
         if (!next || next->count == 0) break;
         Value c = asIntegers(next);
         if (c && c->rank > 1) c = fail(E_DEFN);
@@ -209,6 +235,9 @@ Value runLines(Value queues, Value table) {
         release(control);
         control = c;
         k = intsOf(c)[0];
+        if (k < 0 || k >= n) break;
+        releaseTo(loopMark);
+        rest = withoutFirst(control);
     }
     release(control);
     return result;

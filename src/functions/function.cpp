@@ -3,7 +3,7 @@
 
 Value makeFunction(uint8_t id, uint32_t type, MonadFn monad, DyadFn dyad, Value f, Value g, Value h,
                    int32_t monadRank, int32_t leftRank, int32_t rightRank) {
-    Value fn = allocSmallContainer(type, 1, 0);
+    Value fn = allocFunctionBlock(type);
     if (!fn) return nullptr;
     FunctionBody* body = bodyOf(fn);
     body->monad = monad ? monad : valenceErrorMonad;

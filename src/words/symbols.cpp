@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cstring>
+#include <type_traits>
 #include "arrays/constructors.h"
 #include "arrays/scratch.h"
 #include "functions/function.h"
@@ -278,29 +279,40 @@ int32_t runningFunctions(Value* out) {
     return applicationCount;
 }
 
-Value newSymbolTable(int32_t capacity) { return allocSmallContainer(T_SYMTAB, capacity, 1); }
+Value newSymbolTable(int32_t capacity) { return allocSymbolTable(capacity); }
 
-// Releases each binding's name and value in slot order, as releaseContents would, looking only
-// at the names (a slot without one holds nothing). The emptied table owns nothing any more, so
-// freeing it later walks none of its slots.
-void releaseBindings(Value table) {
-    SymbolEntry* entries = entriesOf(table);
+namespace {
+
+// The bindings of the first `count` slots released in slot order; a slot without a name holds
+// nothing. A table is mostly empty: eight empty slots are passed at once.
+template <class Count>
+void releaseSlots(SymbolEntry* entries, Count count) {
     auto releaseSlot = [](SymbolEntry& entry) {
         if (!entry.name) return;
         release(entry.name);
         release(entry.value);
         entry = {nullptr, nullptr};
     };
-    // A table is mostly empty: eight empty slots are passed at once.
     auto bits = [entries](int32_t k) { return reinterpret_cast<uintptr_t>(entries[k].name); };
     int32_t i = 0;
-    for (; i + 8 <= table->count; i += 8) {
+    for (; i + 8 <= int32_t(count); i += 8) {
         if (!(bits(i) | bits(i + 1) | bits(i + 2) | bits(i + 3) | bits(i + 4) | bits(i + 5) | bits(i + 6) | bits(i + 7)))
             continue;
         for (int32_t k = i; k < i + 8; ++k) releaseSlot(entries[k]);
     }
-    for (; i < table->count; ++i) releaseSlot(entries[i]);
-    ownershipWord(table) = 0;
+    for (; i < int32_t(count); ++i) releaseSlot(entries[i]);
+}
+
+}  // namespace
+
+// Releases each binding's name and value in slot order, as releaseContents would, looking only
+// at the names (a slot without one holds nothing). The emptied table owns nothing any more, so
+// freeing it later walks none of its slots. A local table's size is known here, so its walk is
+// laid out in full.
+void releaseBindings(Value table) {
+    if (table->count == LOCAL_TABLE_SIZE) releaseSlots(entriesOf(table), std::integral_constant<int32_t, LOCAL_TABLE_SIZE>());
+    else releaseSlots(entriesOf(table), table->count);
+    markTableEmptied(table);
 }
 
 namespace {
@@ -556,9 +568,15 @@ void countFormedNameText(Value name, bool made) {
     }
 }
 
-// The text nameFromText gives for a formed name: one character as a scalar, else a list.
+// The text nameFromText gives for a formed name: one character as a scalar, else a list. A name
+// of up to seven characters is copied as one word with its NUL: the data of both blocks starts on
+// an 8-byte boundary and fills whole double words.
 Value formedNameText(Value name) {
-    return name->count == 1 ? scalarChar(bytesOf(name)[0]) : charList(name->count, charsOf(name));
+    if (name->count == 1) return scalarChar(bytesOf(name)[0]);
+    if (name->count > 7) return charList(name->count, charsOf(name));
+    Value text = allocList(T_CHAR, name->count);
+    if (text) std::memcpy(dataOf(text), dataOf(name), 8);
+    return text;
 }
 
 namespace {

@@ -1,5 +1,8 @@
 // Block sizes, the temporaries stack and reference counting through containers.
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <cstring>
+#include "arrays/block_allocator.h"
 #include "arrays/constructors.h"
 #include "arrays/workspace.h"
 #include "core/errors.h"
@@ -133,6 +136,94 @@ TEST(Allocation, SmallContainersCountAsTheGeneralPathDoes) {
     EXPECT_EQ(allocSmallContainer(T_VERB, 1, 0), nullptr);
     EXPECT_EQ(counters.bytesInUse, inUse);
     clearError();
+}
+
+// allocFunctionBlock makes the function block allocSmallContainer makes, even from a block that
+// was written all over before it was freed: same figures, one registration, no ownership, a
+// cleared body.
+TEST(Allocation, FunctionBlocksCountAsSmallContainersDo) {
+    for (uint32_t type : {T_VERB, T_ADVERB, T_CONJ})
+        for (int round = 0; round < 2; ++round) {
+            int32_t mark = tempMark();
+            int64_t inUse = counters.bytesInUse, total = counters.bytesAllocatedTotal;
+            Value z = allocFunctionBlock(type);
+            ASSERT_NE(z, nullptr);
+            EXPECT_EQ(tempMark(), mark + 1);
+            EXPECT_EQ(counters.bytesInUse - inUse, arrayBytes(type, 1, 0));
+            EXPECT_EQ(counters.bytesAllocatedTotal - total, arrayBytes(type, 1, 0));
+            EXPECT_EQ(z->type, type);
+            EXPECT_EQ(z->refCount, 1);
+            EXPECT_EQ(z->count, 1);
+            EXPECT_EQ(z->rank, 0);
+            EXPECT_FALSE(ownsContents(z));
+            EXPECT_EQ(pathWeightWord(z), 0u);
+            unsigned char* data = reinterpret_cast<unsigned char*>(dataOf(z));
+            for (int32_t i = 0; i < storedElementSize(type); ++i) ASSERT_EQ(data[i], 0) << type << " " << i;
+            // Dirtied, so that the next round's block (this one, from its free list) must be cleared.
+            std::memset(data, 0xa5, size_t(storedElementSize(type)));
+            pathWeightWord(z) = 7;
+            releaseTo(mark);
+            EXPECT_EQ(counters.bytesInUse, inUse);
+        }
+    signalError(E_DOMAIN);
+    int64_t inUse = counters.bytesInUse;
+    EXPECT_EQ(allocFunctionBlock(T_VERB), nullptr);
+    EXPECT_EQ(counters.bytesInUse, inUse);
+    clearError();
+}
+
+// A local table emptied by releaseBindings and freed is taken again by the next one with the
+// figures, registration, ownership and empty slots of a fresh table; one that still owns bindings
+// is freed with them as before.
+TEST(Allocation, AnEmptiedLocalTableIsTakenAgainAsAFreshOne) {
+    int32_t mark = tempMark();
+    int64_t inUse = counters.bytesInUse;
+    Value first = newSymbolTable(LOCAL_TABLE_SIZE);
+    ASSERT_NE(first, nullptr);
+    Value kept = charListFromC("kept");
+    ASSERT_NE(assignName(charListFromC("abc"), kept, first), nullptr);
+    ASSERT_NE(assignName(charListFromC("xyz"), scalarInt(7), first), nullptr);
+    releaseBindings(first);
+    EXPECT_EQ(kept->refCount, 1);
+    releaseTo(mark);
+    EXPECT_EQ(counters.bytesInUse, inUse);
+    for (int round = 0; round < 2; ++round) {
+        int64_t total = counters.bytesAllocatedTotal;
+        int64_t high = counters.sentenceHighWater;
+        counters.sentenceHighWater = counters.bytesInUse;
+        Value table = newSymbolTable(LOCAL_TABLE_SIZE);
+        ASSERT_NE(table, nullptr);
+        if (!block_lists::kHostBlocks && round == 0) {
+            EXPECT_EQ(table, first);
+        }
+        int32_t bytes = arrayBytes(T_SYMTAB, LOCAL_TABLE_SIZE, 1);
+        EXPECT_EQ(tempMark(), mark + 1);
+        EXPECT_EQ(counters.bytesInUse - inUse, bytes);
+        EXPECT_EQ(counters.bytesAllocatedTotal - total, bytes);
+        EXPECT_EQ(counters.sentenceHighWater, inUse + bytes);
+        counters.sentenceHighWater = std::max(high, counters.sentenceHighWater);
+        EXPECT_EQ(table->type, T_SYMTAB);
+        EXPECT_EQ(table->refCount, 1);
+        EXPECT_EQ(table->count, LOCAL_TABLE_SIZE);
+        EXPECT_EQ(shapeData(table)[0], LOCAL_TABLE_SIZE);
+        EXPECT_TRUE(ownsContents(table));
+        for (int32_t i = 0; i < table->count; ++i) {
+            ASSERT_EQ(entriesOf(table)[i].name, nullptr) << i;
+            ASSERT_EQ(entriesOf(table)[i].value, nullptr) << i;
+        }
+        // The second round frees a table that still owns a binding, which is released with it.
+        if (round == 1) {
+            Value held = retain(charListFromC("held"));
+            ASSERT_NE(assignName(charListFromC("abc"), held, table), nullptr);
+            releaseTo(mark);
+            EXPECT_EQ(held->refCount, 1);
+            release(held);
+        } else {
+            releaseBindings(table);
+            releaseTo(mark);
+        }
+        EXPECT_EQ(counters.bytesInUse, inUse);
+    }
 }
 
 TEST(Allocation, SmallBlocksOfEveryRankCountTheirLogicalSize) {
