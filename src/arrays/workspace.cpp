@@ -9,9 +9,19 @@
 
 WorkspaceCounters counters;
 
-namespace {
+// The position of the temporaries stack, read by the inline paths in workspace.h.
+namespace temporaries {
+Value* stackSlots = nullptr;      // the slots of the current block
+int64_t* stackDepths = nullptr;   // the counted depths beside them
+int32_t stackUsed = kStackSlots;
+int32_t stackBase = -kStackSlots;
+int64_t countedBase = -kStackSlots;  // as the real stack's base and used, from no block
+int64_t countedUsed = kStackSlots;
+}  // namespace temporaries
 
-constexpr int32_t kStackSlots = 2000;
+using namespace temporaries;
+
+namespace {
 
 // What sizing a block needs to know of its type, indexed by the position of the type's one bit:
 // the logical and the stored element size, and whether a NUL follows the last element. Known
@@ -148,10 +158,6 @@ constexpr size_t kStackBlockBytes = CONTAINER_PREFIX_BYTES + ((size_t(dataOffset
 constexpr size_t kStackHostBytes = kStackBlockBytes + kStackSlots * sizeof(int64_t);
 
 Value stackBlock = nullptr;
-Value* stackSlots = nullptr;      // the slots of the current block
-int64_t* stackDepths = nullptr;   // the counted depths beside them
-int32_t stackUsed = kStackSlots;
-int32_t stackBase = -kStackSlots;
 
 inline int64_t* depthsOf(Value block) {
     return reinterpret_cast<int64_t*>(reinterpret_cast<char*>(block) - CONTAINER_PREFIX_BYTES + kStackBlockBytes);
@@ -160,10 +166,8 @@ inline int64_t* depthsOf(Value block) {
 // The counted stack. The workspace figures are those of a stack on which every registration of a
 // value also registers everything the value holds, along every path, and whose 8020-byte blocks
 // are made and dropped one registration at a time. Only its depth (base + used) is kept: the
-// registrations here stand for their whole weight in it.
+// registrations here stand for their whole weight in it (countedBase and countedUsed).
 constexpr int64_t kCountedBlockBytes = 8020;
-int64_t countedBase = -kStackSlots;  // as the real stack's base and used, from no block
-int64_t countedUsed = kStackSlots;
 
 inline int64_t countedDepth() { return countedBase + countedUsed; }
 inline int64_t countedBlocks(int64_t depth) { return depth <= 0 ? 0 : (depth - 1) / kStackSlots + 1; }
@@ -332,7 +336,7 @@ namespace {
 // The lean paths below make a small block as the general path does, in fewer steps: the first
 // free block of its class, counted, then registered in the current slots of both stacks. Callers
 // have checked that the class has a free block and that both stacks have room (leanRoom).
-inline bool leanRoom() { return countedUsed < kStackSlots && stackUsed < kStackSlots; }
+inline bool leanRoom() { return roomForRegistrations(1); }
 
 [[gnu::always_inline]] inline void* takeFreeSmallBlock(size_t index, int64_t logicalBytes) {
     block_lists::FreeNode* node = block_lists::freeLists[index];
@@ -479,8 +483,6 @@ Value pushTemporary(Value x) {
     if (!x) return nullptr;
     return registerBlock(x, registrationWeight(x), true);
 }
-
-int32_t tempMark() { return stackBase + stackUsed; }
 
 int32_t releaseTo(int32_t mark) {
     int64_t depth = -1;  // the counted depth before the last slot popped, with its low bit

@@ -109,7 +109,34 @@ Value pushTemporaryAfterVanished(Value x, int32_t bytes, int32_t registrations, 
 // otherwise the copy is made now.
 [[nodiscard]] Value keepCountedCopy(Value x, int32_t mark, int32_t bytes);
 
-int32_t tempMark();
+// Where the temporaries stack stands: the slots and counted depths of its current block (see
+// workspace.cpp), its position, and the depth of the counted stack as its current block's base and
+// the registrations in it. Read here by the short paths that need no block made or dropped.
+namespace temporaries {
+constexpr int32_t kStackSlots = 2000;
+extern Value* stackSlots;
+extern int64_t* stackDepths;
+extern int32_t stackUsed;
+extern int32_t stackBase;
+extern int64_t countedBase;
+extern int64_t countedUsed;
+}  // namespace temporaries
+
+inline int32_t tempMark() { return temporaries::stackBase + temporaries::stackUsed; }
+// Whether `n` more registrations of weight 1 fit in the current blocks of both stacks, so that
+// none of them makes a block (nor would keeping one of them drop one).
+inline bool roomForRegistrations(int32_t n) {
+    return temporaries::countedUsed + n <= temporaries::kStackSlots && temporaries::stackUsed + n <= temporaries::kStackSlots;
+}
+
+// Counts `bytes` allocated and in use, raising the sentence's high-water mark, for a temporary
+// that is not made.
+inline void countAllocatedBytes(int64_t bytes) {
+    counters.bytesInUse += bytes;
+    counters.bytesAllocatedTotal += bytes;
+    if (counters.bytesInUse > counters.sentenceHighWater) counters.sentenceHighWater = counters.bytesInUse;
+}
+
 int32_t releaseTo(int32_t mark);
 Value keepResult(Value x, int32_t mark);
 

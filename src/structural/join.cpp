@@ -126,6 +126,11 @@ Value atLeastList(Value y) {
 }
 
 Value append(Value x, Value y, Value) {
+    // Two lists without references of one type register only their result: keeping it would
+    // leave it where it is, as long as its registration makes no block.
+    if (x->rank <= 1 && y->rank <= 1 && x->type == y->type && x->count && y->count && !(x->type & REFERENCE_MASK) &&
+        roomForRegistrations(1))
+        return appendLists(x, y);
     TempScope scope;
     return scope.keep(appendValues(x, y));
 }

@@ -135,5 +135,10 @@ namespace {
 Value copy(Value x, Value y, Value self) {
     APPLY_DYAD_AT_RANK(x, y, self, 1, RANK_INFINITE, copy);
     if (x->type == T_BOOL && x->rank == 1 && y->rank > 0 && x->count == itemCount(y)) return compressItems(x, y);
-    return withIntegers(x, [y](const int32_t* repeat, Value counts) { return copyItems(repeat, counts, y); });
+    auto byInts = [y](const int32_t* repeat, Value counts) { return copyItems(repeat, counts, y); };
+    // One boolean count over a list without references, as in loop lines: copyList makes its
+    // result and nothing else.
+    if (x->type == T_BOOL && x->rank == 0 && y->rank == 1 && !(y->type & REFERENCE_MASK))
+        return withBooleanAtomForLeaf(x, byInts);
+    return withIntegers(x, byInts);
 }

@@ -106,7 +106,12 @@ int32_t takeShape(Value y, int32_t n, int32_t* shape) {
 template <Value (*byAxis)(int32_t n, const int32_t* amounts, Value y)>
 [[nodiscard]] Value byAmounts(Value x, Value y, Value self) {
     APPLY_DYAD_AT_RANK(x, y, self, 1, RANK_INFINITE, byAmounts<byAxis>);
-    return withIntegers(x, [y](const int32_t* ints, Value amounts) { return byAxis(amounts->count, ints, y); });
+    auto byInts = [y](const int32_t* ints, Value amounts) { return byAxis(amounts->count, ints, y); };
+    // One boolean amount over a list without references, as in loop lines: the take or drop of a
+    // list makes its result and nothing else.
+    if (x->type == T_BOOL && x->rank == 0 && y->rank == 1 && !(y->type & REFERENCE_MASK))
+        return withBooleanAtomForLeaf(x, byInts);
+    return withIntegers(x, byInts);
 }
 
 }  // namespace
