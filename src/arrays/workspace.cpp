@@ -357,13 +357,12 @@ inline bool leanRoom() { return roomForRegistrations(1); }
     return block;
 }
 
-}  // namespace
-
 // The common case is a type code without references whose block is small, with a free block of
 // its class and room in the current slots of both stacks. Such a block is within every setting of
 // the largest value, and its element size is its stored size; it is made here as the general path
 // makes it, with the same figures and registrations. Everything else goes to the general path.
-Value allocArray(uint32_t type, int32_t count, int32_t rank, const int32_t* shapeSource) {
+// Inlined into allocArray and, with its rank known, into allocList.
+[[gnu::always_inline]] inline Value allocLean(uint32_t type, int32_t count, int32_t rank, const int32_t* shapeSource) {
     const TypeSizes& sizes = sizesOfLowestBit(type);
     bool plainCode = ((type & (type - 1)) | (type & REFERENCE_MASK)) == 0 && sizes.logical != 0;
     constexpr uint32_t kLeanCount = block_lists::kSmallClassLimit;
@@ -383,6 +382,14 @@ Value allocArray(uint32_t type, int32_t count, int32_t rank, const int32_t* shap
     else if (rank > 0 && shapeSource) std::memcpy(shapeData(block), shapeSource, 4 * size_t(rank));
     return block;
 }
+
+}  // namespace
+
+Value allocArray(uint32_t type, int32_t count, int32_t rank, const int32_t* shapeSource) {
+    return allocLean(type, count, rank, shapeSource);
+}
+
+Value allocList(uint32_t type, int32_t count) { return allocLean(type, count, 1, nullptr); }
 
 Value allocSmallContainer(uint32_t type, int32_t count, int32_t rank) {
     const TypeSizes* sizes = sizesOf(type);

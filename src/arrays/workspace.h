@@ -45,7 +45,7 @@ template <uint32_t Type>
 }
 
 // A list (rank 1) or scalar (rank 0) without needing a shape source.
-[[nodiscard]] inline Value allocList(uint32_t type, int32_t count) { return allocArray(type, count, 1, nullptr); }
+[[nodiscard]] Value allocList(uint32_t type, int32_t count);
 [[nodiscard]] inline Value allocScalar(uint32_t type) { return allocArray(type, 1, 0, nullptr); }
 
 // Reference counts. A fresh box or function value borrows its contents: they are kept alive by
