@@ -411,53 +411,30 @@ Value allocSmallContainer(uint32_t type, int32_t count, int32_t rank) {
     return block;
 }
 
-namespace {
-
-// The general allocation of one atom, kept out of line so that the common path below needs no frame.
-[[gnu::noinline, gnu::cold]] Value allocSingleInGeneral(uint32_t type, int32_t rank) {
+// The general allocation of one atom, kept out of line so that the inline path needs no frame.
+Value temporaries::allocSingleInGeneral(uint32_t type, int32_t rank) {
     static const int32_t unitShape[1] = {1};
     return allocArray(type, 1, rank, unitShape);
 }
 
-}  // namespace
+namespace {
 
-// allocArray for one atom of rank 0 or 1 of a type without references, with every size known
-// here. The block comes from its small class's free list and is registered in the current slots of
-// both stacks; when any of them has no room the general allocArray does the same work (and makes
-// what is missing), so the block, the figures and both stacks end exactly as allocArray leaves them.
+// allocSingle's sizes, worked out in workspace.h, are those of the general path.
 template <uint32_t Type, int32_t Rank>
-Value allocSingle() {
-    static_assert(!(Type & REFERENCE_MASK) && (Rank == 0 || Rank == 1), "a single atom without references");
+constexpr bool singleSizesAgree() {
     constexpr TypeSizes sizes = typeSizesOfBit(__builtin_ctz(Type));
-    static_assert(sizes.logical != 0, "a type code");
-    constexpr int32_t bytes = logicalBytesOf(sizes.logical, sizes.extra, 1, Rank);
-    constexpr size_t physical = physicalBytesOf(sizes, 1, Rank);
-    // Every setting of the largest value admits the block (the setting is never below 65520).
-    static_assert(bytes <= MAX_BLOCK_BYTES, "within the smallest largest-value setting");
-    if constexpr (block_lists::kHostBlocks) {
-        return allocSingleInGeneral(Type, Rank);
-    } else {
-        static_assert(physical >= 1 && physical <= block_lists::kSmallClassLimit, "a small block");
-        constexpr size_t index = (physical - 1) / block_lists::kSmallClassStep;
-        if (session.errorCode != 0) return nullptr;
-        if (!block_lists::freeLists[index] || !leanRoom()) return allocSingleInGeneral(Type, Rank);
-        Value block = registerLeanBlock(reinterpret_cast<Value>(takeFreeSmallBlock(index, bytes)), Type, 1, Rank);
-        if constexpr ((Type & NUL_TERMINATED_MASK) != 0) (reinterpret_cast<char*>(block) + dataOffset(Rank))[1] = 0;
-        if constexpr (Rank == 1) shapeData(block)[0] = 1;
-        return block;
-    }
+    constexpr int32_t size = temporaries::leafElementBytes(Type);
+    constexpr int32_t extra = (Type & NUL_TERMINATED_MASK) ? 1 : 0;
+    return sizes.logical == size && sizes.stored == size && sizes.extra == extra && sizes.prefix == 0 &&
+           logicalBytesOf(sizes.logical, sizes.extra, 1, Rank) == 4 * (4 + Rank + (size + extra + 3) / 4) &&
+           physicalBytesOf(sizes, 1, Rank) == ((size_t(dataOffset(Rank)) + size + extra + 7) & ~size_t(7));
 }
+static_assert(singleSizesAgree<T_BOOL, 0>() && singleSizesAgree<T_BOOL, 1>() && singleSizesAgree<T_CHAR, 0>() &&
+              singleSizesAgree<T_CHAR, 1>() && singleSizesAgree<T_INT, 0>() && singleSizesAgree<T_INT, 1>() &&
+              singleSizesAgree<T_FLOAT, 0>() && singleSizesAgree<T_FLOAT, 1>() && singleSizesAgree<T_COMPLEX, 0>() &&
+              singleSizesAgree<T_COMPLEX, 1>(), "allocSingle sizes its blocks as the general path does");
 
-template Value allocSingle<T_BOOL, 0>();
-template Value allocSingle<T_BOOL, 1>();
-template Value allocSingle<T_CHAR, 0>();
-template Value allocSingle<T_CHAR, 1>();
-template Value allocSingle<T_INT, 0>();
-template Value allocSingle<T_INT, 1>();
-template Value allocSingle<T_FLOAT, 0>();
-template Value allocSingle<T_FLOAT, 1>();
-template Value allocSingle<T_COMPLEX, 0>();
-template Value allocSingle<T_COMPLEX, 1>();
+}  // namespace
 
 void adoptContents(Value x) {
     int64_t weight = 1;
