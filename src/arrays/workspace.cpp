@@ -138,11 +138,21 @@ constexpr size_t leafPhysicalBytes(uint64_t data, uint32_t rank) {
 
 // freeValue for a block without references, whose types store each element at its logical
 // size and have no prefix; its logical size fits in 32 bits, as allocArray made it.
+// A small block goes back on its class's list here: its class is that of the bytes before its
+// padding to double words, since a class spans whole double words.
 inline void freeLeaf(Value x) {
     const TypeSizes& sizes = sizesOfLowestBit(x->type);
     uint64_t data = uint64_t(uint32_t(x->count)) * sizes.stored + sizes.extra;
-    counters.bytesInUse -= leafLogicalBytes(data, uint32_t(x->rank));
-    returnBlock(x, leafPhysicalBytes(data, uint32_t(x->rank)));
+    uint32_t rank = uint32_t(x->rank);
+    counters.bytesInUse -= leafLogicalBytes(data, rank);
+    uint64_t unpadded = uint64_t(dataOffset(int32_t(rank))) + data;
+    static_assert(block_lists::kSmallClassStep % 8 == 0, "classes of whole double words");
+    uint64_t index = (unpadded - 1) / block_lists::kSmallClassStep;
+    if (block_lists::kHostBlocks || index >= block_lists::kSmallClasses) return freeBlock(x, leafPhysicalBytes(data, rank));
+    auto* node = static_cast<block_lists::FreeNode*>(static_cast<void*>(x));
+    node->next = block_lists::freeLists[index];
+    block_lists::freeLists[index] = node;
+    --block_lists::liveBlocks;
 }
 
 inline void freeWithContents(Value x) {
@@ -468,7 +478,11 @@ Value pushTemporary(Value x) {
     return registerBlock(x, registrationWeight(x), true);
 }
 
-int32_t releaseTo(int32_t mark) {
+namespace {
+
+// releaseTo for a mark below the current block of the temporaries stack, dropping the blocks
+// emptied on the way.
+[[gnu::noinline]] void releaseAcrossBlocks(int32_t mark) {
     int64_t depth = -1;  // the counted depth before the last slot popped, with its low bit
     // The stack's position is kept in locals while slots are popped: freeing a block never
     // touches the stack, but a store through a block's count could otherwise be a store to the
@@ -499,6 +513,28 @@ int32_t releaseTo(int32_t mark) {
     }
     stackUsed = used;
     if (depth >= 0) countedPopTo(depth >> 1);
+}
+
+}  // namespace
+
+// The usual release lies within the current block: its slots above the mark popped in one loop,
+// then the counted stack back to the depth before the lowest of them.
+int32_t releaseTo(int32_t mark) {
+    int32_t used = stackUsed;
+    int32_t low = mark - stackBase;  // the lowest slot to pop
+    if (low >= used) return mark;
+    if (low < 1) {
+        releaseAcrossBlocks(mark);
+        return mark;
+    }
+    Value* slots = stackSlots;  // kept in a local for the reason given above
+    do {
+        Value e = slots[--used];
+        if (isCountedBytes(e)) counters.bytesInUse -= countedBytesOf(e);
+        else if (e && --e->refCount == 0) freeWithContents(e);
+    } while (used > low);
+    stackUsed = used;
+    countedPopTo(stackDepths[used] >> 1);
     return mark;
 }
 
