@@ -120,10 +120,11 @@ namespace {
 
 // The first (or, for negative k, last) |k| atoms of a list that has at least that many.
 [[nodiscard]] Value partOfList(int32_t k, int32_t m, Value y) {
+    constexpr uint32_t kLeafNouns = T_BOOL | T_CHAR | T_INT | T_FLOAT | T_COMPLEX;
+    size_t size = (y->type & kLeafNouns) ? leafElementBytes(y->type) : size_t(storedElementSize(y->type));
+    const char* from = dataOf(y) + (k < 0 ? size_t(y->count - m) * size : 0);
     Value z = allocList(y->type, m);
-    if (!z) return nullptr;
-    size_t size = size_t(storedElementSize(y->type));
-    copyShortRun(dataOf(z), dataOf(y) + (k < 0 ? size_t(y->count - m) * size : 0), size_t(m) * size);
+    if (z) copyShortRun(listData(z), from, size_t(m) * size);
     return z;
 }
 
