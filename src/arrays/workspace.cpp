@@ -527,14 +527,17 @@ int32_t releaseTo(int32_t mark) {
         releaseAcrossBlocks(mark);
         return mark;
     }
-    Value* slots = stackSlots;  // kept in a local for the reason given above
+    // The stack stands at the mark before the slots are popped: freeing a block never reads it.
+    // Only the two ends of the popped slots live across the frees.
+    stackUsed = low;
+    Value* stop = stackSlots + low;
+    Value* top = stackSlots + used;
     do {
-        Value e = slots[--used];
+        Value e = *--top;
         if (isCountedBytes(e)) counters.bytesInUse -= countedBytesOf(e);
         else if (e && --e->refCount == 0) freeWithContents(e);
-    } while (used > low);
-    stackUsed = used;
-    countedPopTo(stackDepths[used] >> 1);
+    } while (top != stop);
+    countedPopTo(stackDepths[stackUsed] >> 1);
     return mark;
 }
 

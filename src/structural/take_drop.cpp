@@ -80,13 +80,15 @@ int32_t takeShape(Value y, int32_t n, int32_t* shape) {
     return takeAmounts(n, keep, y);
 }
 
+[[nodiscard]] Value partOfList(int32_t k, int32_t m, Value y);
+
 // Drop of n signed amounts. One amount from a list, as in loop lines, is the take of what
-// remains, which is the empty boolean list when nothing does.
+// remains (never more atoms than the list has), which is the empty boolean list when nothing does.
 [[nodiscard]] Value dropAmounts(int32_t n, const int32_t* amounts, Value y) {
     if (n != 1 || y->rank != 1) return dropAnyAmounts(n, amounts, y);
     int64_t k = amounts[0], s = y->count;
     int32_t keep = k > 0 ? (k < s ? int32_t(k - s) : 0) : (s + k >= 0 ? int32_t(s + k) : 0);
-    return keep == 0 ? allocList(T_BOOL, 0) : takeLeading(keep, y);
+    return keep == 0 ? allocList(T_BOOL, 0) : partOfList(keep, keep < 0 ? -keep : keep, y);
 }
 
 // One item of y (the first or the last), "index error" when y has none.
