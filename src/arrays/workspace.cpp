@@ -433,7 +433,7 @@ namespace {
 template <uint32_t Type, int32_t Rank>
 constexpr bool singleSizesAgree() {
     constexpr TypeSizes sizes = typeSizesOfBit(__builtin_ctz(Type));
-    constexpr int32_t size = temporaries::leafElementBytes(Type);
+    constexpr int32_t size = temporaries::atomElementBytes(Type);
     constexpr int32_t extra = (Type & NUL_TERMINATED_MASK) ? 1 : 0;
     return sizes.logical == size && sizes.stored == size && sizes.extra == extra && sizes.prefix == 0 &&
            logicalBytesOf(sizes.logical, sizes.extra, 1, Rank) == 4 * (4 + Rank + (size + extra + 3) / 4) &&

@@ -121,7 +121,7 @@ namespace temporaries {
 // allocArray(type, 1, rank, {1}), out of the line of allocSingle.
 [[gnu::cold]] Value allocSingleInGeneral(uint32_t type, int32_t rank);
 // The logical (and stored) size of an element of a type without references.
-constexpr int32_t leafElementBytes(uint32_t type) {
+constexpr int32_t atomElementBytes(uint32_t type) {
     return type == T_BOOL || type == T_CHAR ? 1 : type == T_INT ? 4 : type == T_FLOAT ? 8 : type == T_COMPLEX ? 16 : 0;
 }
 }  // namespace temporaries
@@ -134,7 +134,7 @@ constexpr int32_t leafElementBytes(uint32_t type) {
 template <uint32_t Type, int32_t Rank>
 [[nodiscard, gnu::always_inline]] inline Value allocSingle() {
     using namespace temporaries;
-    constexpr int32_t size = leafElementBytes(Type);
+    constexpr int32_t size = atomElementBytes(Type);
     static_assert(size != 0 && (Rank == 0 || Rank == 1), "a single atom without references");
     constexpr int32_t extra = (Type & NUL_TERMINATED_MASK) ? 1 : 0;
     constexpr int64_t bytes = 4 * (4 + Rank + (size + extra + 3) / 4);
