@@ -9,9 +9,19 @@
 
 WorkspaceCounters counters;
 
-namespace {
+// The position of the temporaries stack, read by the inline paths in workspace.h.
+namespace temporaries {
+Value* stackSlots = nullptr;      // the slots of the current block
+int64_t* stackDepths = nullptr;   // the counted depths beside them
+int32_t stackUsed = kStackSlots;
+int32_t stackBase = -kStackSlots;
+int64_t countedBase = -kStackSlots;  // as the real stack's base and used, from no block
+int64_t countedUsed = kStackSlots;
+}  // namespace temporaries
 
-constexpr int32_t kStackSlots = 2000;
+using namespace temporaries;
+
+namespace {
 
 // What sizing a block needs to know of its type, indexed by the position of the type's one bit:
 // the logical and the stored element size, and whether a NUL follows the last element. Known
@@ -153,11 +163,21 @@ constexpr size_t leafPhysicalBytes(uint64_t data, uint32_t rank) {
 
 // freeValue for a block without references, whose types store each element at its logical
 // size and have no prefix; its logical size fits in 32 bits, as allocArray made it.
+// A small block goes back on its class's list here: its class is that of the bytes before its
+// padding to double words, since a class spans whole double words.
 inline void freeLeaf(Value x) {
     const TypeSizes& sizes = sizesOfLowestBit(x->type);
     uint64_t data = uint64_t(uint32_t(x->count)) * sizes.stored + sizes.extra;
-    counters.bytesInUse -= leafLogicalBytes(data, uint32_t(x->rank));
-    returnBlock(x, leafPhysicalBytes(data, uint32_t(x->rank)));
+    uint32_t rank = uint32_t(x->rank);
+    counters.bytesInUse -= leafLogicalBytes(data, rank);
+    uint64_t unpadded = uint64_t(dataOffset(int32_t(rank))) + data;
+    static_assert(block_lists::kSmallClassStep % 8 == 0, "classes of whole double words");
+    uint64_t index = (unpadded - 1) / block_lists::kSmallClassStep;
+    if (block_lists::kHostBlocks || index >= block_lists::kSmallClasses) return freeBlock(x, leafPhysicalBytes(data, rank));
+    auto* node = static_cast<block_lists::FreeNode*>(static_cast<void*>(x));
+    node->next = block_lists::freeLists[index];
+    block_lists::freeLists[index] = node;
+    --block_lists::liveBlocks;
 }
 
 inline void freeWithContents(Value x) {
@@ -173,10 +193,6 @@ constexpr size_t kStackBlockBytes = CONTAINER_PREFIX_BYTES + ((size_t(dataOffset
 constexpr size_t kStackHostBytes = kStackBlockBytes + kStackSlots * sizeof(int64_t);
 
 Value stackBlock = nullptr;
-Value* stackSlots = nullptr;      // the slots of the current block
-int64_t* stackDepths = nullptr;   // the counted depths beside them
-int32_t stackUsed = kStackSlots;
-int32_t stackBase = -kStackSlots;
 
 inline int64_t* depthsOf(Value block) {
     return reinterpret_cast<int64_t*>(reinterpret_cast<char*>(block) - CONTAINER_PREFIX_BYTES + kStackBlockBytes);
@@ -185,10 +201,8 @@ inline int64_t* depthsOf(Value block) {
 // The counted stack. The workspace figures are those of a stack on which every registration of a
 // value also registers everything the value holds, along every path, and whose 8020-byte blocks
 // are made and dropped one registration at a time. Only its depth (base + used) is kept: the
-// registrations here stand for their whole weight in it.
+// registrations here stand for their whole weight in it (countedBase and countedUsed).
 constexpr int64_t kCountedBlockBytes = 8020;
-int64_t countedBase = -kStackSlots;  // as the real stack's base and used, from no block
-int64_t countedUsed = kStackSlots;
 
 inline int64_t countedDepth() { return countedBase + countedUsed; }
 inline int64_t countedBlocks(int64_t depth) { return depth <= 0 ? 0 : (depth - 1) / kStackSlots + 1; }
@@ -357,7 +371,7 @@ namespace {
 // The lean paths below make a small block as the general path does, in fewer steps: the first
 // free block of its class, counted, then registered in the current slots of both stacks. Callers
 // have checked that the class has a free block and that both stacks have room (leanRoom).
-inline bool leanRoom() { return countedUsed < kStackSlots && stackUsed < kStackSlots; }
+inline bool leanRoom() { return roomForRegistrations(1); }
 
 [[gnu::always_inline]] inline void* takeFreeSmallBlock(size_t index, int64_t logicalBytes) {
     block_lists::FreeNode* node = block_lists::freeLists[index];
@@ -378,13 +392,12 @@ inline bool leanRoom() { return countedUsed < kStackSlots && stackUsed < kStackS
     return block;
 }
 
-}  // namespace
-
 // The common case is a type code without references whose block is small, with a free block of
 // its class and room in the current slots of both stacks. Such a block is within every setting of
 // the largest value, and its element size is its stored size; it is made here as the general path
 // makes it, with the same figures and registrations. Everything else goes to the general path.
-Value allocArray(uint32_t type, int32_t count, int32_t rank, const int32_t* shapeSource) {
+// Inlined into allocArray and, with its rank known, into allocList.
+[[gnu::always_inline]] inline Value allocLean(uint32_t type, int32_t count, int32_t rank, const int32_t* shapeSource) {
     const TypeSizes& sizes = sizesOfLowestBit(type);
     bool plainCode = ((type & (type - 1)) | (type & REFERENCE_MASK)) == 0 && sizes.logical != 0;
     constexpr uint32_t kLeanCount = block_lists::kSmallClassLimit;
@@ -404,6 +417,14 @@ Value allocArray(uint32_t type, int32_t count, int32_t rank, const int32_t* shap
     else if (rank > 0 && shapeSource) std::memcpy(shapeData(block), shapeSource, 4 * size_t(rank));
     return block;
 }
+
+}  // namespace
+
+Value allocArray(uint32_t type, int32_t count, int32_t rank, const int32_t* shapeSource) {
+    return allocLean(type, count, rank, shapeSource);
+}
+
+Value allocList(uint32_t type, int32_t count) { return allocLean(type, count, 1, nullptr); }
 
 Value allocSmallContainer(uint32_t type, int32_t count, int32_t rank) {
     const TypeSizes* sizes = sizesOf(type);
@@ -468,53 +489,30 @@ Value allocSymbolTable(int32_t capacity) {
     return allocSmallContainer(T_SYMTAB, capacity, 1);
 }
 
-namespace {
-
-// The general allocation of one atom, kept out of line so that the common path below needs no frame.
-[[gnu::noinline, gnu::cold]] Value allocSingleInGeneral(uint32_t type, int32_t rank) {
+// The general allocation of one atom, kept out of line so that the inline path needs no frame.
+Value temporaries::allocSingleInGeneral(uint32_t type, int32_t rank) {
     static const int32_t unitShape[1] = {1};
     return allocArray(type, 1, rank, unitShape);
 }
 
-}  // namespace
+namespace {
 
-// allocArray for one atom of rank 0 or 1 of a type without references, with every size known
-// here. The block comes from its small class's free list and is registered in the current slots of
-// both stacks; when any of them has no room the general allocArray does the same work (and makes
-// what is missing), so the block, the figures and both stacks end exactly as allocArray leaves them.
+// allocSingle's sizes, worked out in workspace.h, are those of the general path.
 template <uint32_t Type, int32_t Rank>
-Value allocSingle() {
-    static_assert(!(Type & REFERENCE_MASK) && (Rank == 0 || Rank == 1), "a single atom without references");
+constexpr bool singleSizesAgree() {
     constexpr TypeSizes sizes = typeSizesOfBit(__builtin_ctz(Type));
-    static_assert(sizes.logical != 0, "a type code");
-    constexpr int32_t bytes = logicalBytesOf(sizes.logical, sizes.extra, 1, Rank);
-    constexpr size_t physical = physicalBytesOf(sizes, 1, Rank);
-    // Every setting of the largest value admits the block (the setting is never below 65520).
-    static_assert(bytes <= MAX_BLOCK_BYTES, "within the smallest largest-value setting");
-    if constexpr (block_lists::kHostBlocks) {
-        return allocSingleInGeneral(Type, Rank);
-    } else {
-        static_assert(physical >= 1 && physical <= block_lists::kSmallClassLimit, "a small block");
-        constexpr size_t index = (physical - 1) / block_lists::kSmallClassStep;
-        if (session.errorCode != 0) return nullptr;
-        if (!block_lists::freeLists[index] || !leanRoom()) return allocSingleInGeneral(Type, Rank);
-        Value block = registerLeanBlock(reinterpret_cast<Value>(takeFreeSmallBlock(index, bytes)), Type, 1, Rank);
-        if constexpr ((Type & NUL_TERMINATED_MASK) != 0) (reinterpret_cast<char*>(block) + dataOffset(Rank))[1] = 0;
-        if constexpr (Rank == 1) shapeData(block)[0] = 1;
-        return block;
-    }
+    constexpr int32_t size = temporaries::atomElementBytes(Type);
+    constexpr int32_t extra = (Type & NUL_TERMINATED_MASK) ? 1 : 0;
+    return sizes.logical == size && sizes.stored == size && sizes.extra == extra && sizes.prefix == 0 &&
+           logicalBytesOf(sizes.logical, sizes.extra, 1, Rank) == 4 * (4 + Rank + (size + extra + 3) / 4) &&
+           physicalBytesOf(sizes, 1, Rank) == ((size_t(dataOffset(Rank)) + size + extra + 7) & ~size_t(7));
 }
+static_assert(singleSizesAgree<T_BOOL, 0>() && singleSizesAgree<T_BOOL, 1>() && singleSizesAgree<T_CHAR, 0>() &&
+              singleSizesAgree<T_CHAR, 1>() && singleSizesAgree<T_INT, 0>() && singleSizesAgree<T_INT, 1>() &&
+              singleSizesAgree<T_FLOAT, 0>() && singleSizesAgree<T_FLOAT, 1>() && singleSizesAgree<T_COMPLEX, 0>() &&
+              singleSizesAgree<T_COMPLEX, 1>(), "allocSingle sizes its blocks as the general path does");
 
-template Value allocSingle<T_BOOL, 0>();
-template Value allocSingle<T_BOOL, 1>();
-template Value allocSingle<T_CHAR, 0>();
-template Value allocSingle<T_CHAR, 1>();
-template Value allocSingle<T_INT, 0>();
-template Value allocSingle<T_INT, 1>();
-template Value allocSingle<T_FLOAT, 0>();
-template Value allocSingle<T_FLOAT, 1>();
-template Value allocSingle<T_COMPLEX, 0>();
-template Value allocSingle<T_COMPLEX, 1>();
+}  // namespace
 
 void adoptContents(Value x) {
     int64_t weight = 1;
@@ -548,9 +546,11 @@ Value pushTemporary(Value x) {
     return registerBlock(x, registrationWeight(x), true);
 }
 
-int32_t tempMark() { return stackBase + stackUsed; }
+namespace {
 
-int32_t releaseTo(int32_t mark) {
+// releaseTo for a mark below the current block of the temporaries stack, dropping the blocks
+// emptied on the way.
+[[gnu::noinline]] void releaseAcrossBlocks(int32_t mark) {
     int64_t depth = -1;  // the counted depth before the last slot popped, with its low bit
     // The stack's position is kept in locals while slots are popped: freeing a block never
     // touches the stack, but a store through a block's count could otherwise be a store to the
@@ -581,6 +581,31 @@ int32_t releaseTo(int32_t mark) {
     }
     stackUsed = used;
     if (depth >= 0) countedPopTo(depth >> 1);
+}
+
+}  // namespace
+
+// The usual release lies within the current block: its slots above the mark popped in one loop,
+// then the counted stack back to the depth before the lowest of them.
+int32_t releaseTo(int32_t mark) {
+    int32_t used = stackUsed;
+    int32_t low = mark - stackBase;  // the lowest slot to pop
+    if (low >= used) return mark;
+    if (low < 1) {
+        releaseAcrossBlocks(mark);
+        return mark;
+    }
+    // The stack stands at the mark before the slots are popped: freeing a block never reads it.
+    // Only the two ends of the popped slots live across the frees.
+    stackUsed = low;
+    Value* stop = stackSlots + low;
+    Value* top = stackSlots + used;
+    do {
+        Value e = *--top;
+        if (isCountedBytes(e)) counters.bytesInUse -= countedBytesOf(e);
+        else if (e && --e->refCount == 0) freeWithContents(e);
+    } while (top != stop);
+    countedPopTo(stackDepths[stackUsed] >> 1);
     return mark;
 }
 

@@ -3,6 +3,8 @@
 // that owns every fresh value until a longer-lived holder retains it.
 #pragma once
 #include "arrays/array.h"
+#include "arrays/block_allocator.h"
+#include "core/state.h"
 
 // Sums of logical block sizes: 64-bit, since with the largest-value setting raised a few values
 // together exceed 2^31 bytes.
@@ -27,31 +29,9 @@ extern WorkspaceCounters counters;
 // allocSmallContainer(T_SYMTAB, capacity, 1), taking a table that releaseBindings emptied and
 // freeing kept (see freeContainer) when there is one. Same figures, same registrations.
 [[nodiscard]] Value allocSymbolTable(int32_t capacity);
-// allocArray(Type, 1, Rank, shape) for rank 0 or 1 (every shape entry 1) of a boolean, character,
-// integer, floating or complex atom, without its general size computations. Same block, same
-// figures, same registrations.
-template <uint32_t Type, int32_t Rank>
-[[nodiscard]] Value allocSingle();
-extern template Value allocSingle<T_BOOL, 0>();
-extern template Value allocSingle<T_BOOL, 1>();
-extern template Value allocSingle<T_CHAR, 0>();
-extern template Value allocSingle<T_CHAR, 1>();
-extern template Value allocSingle<T_INT, 0>();
-extern template Value allocSingle<T_INT, 1>();
-extern template Value allocSingle<T_FLOAT, 0>();
-extern template Value allocSingle<T_FLOAT, 1>();
-extern template Value allocSingle<T_COMPLEX, 0>();
-extern template Value allocSingle<T_COMPLEX, 1>();
-// One atom of any rank, every entry of shape being 1: allocSingle for rank 0 or 1.
-template <uint32_t Type>
-[[nodiscard]] inline Value allocOneAtom(int32_t rank, const int32_t* shape) {
-    if (rank == 0) return allocSingle<Type, 0>();
-    if (rank == 1) return allocSingle<Type, 1>();
-    return allocArray(Type, 1, rank, shape);
-}
 
 // A list (rank 1) or scalar (rank 0) without needing a shape source.
-[[nodiscard]] inline Value allocList(uint32_t type, int32_t count) { return allocArray(type, count, 1, nullptr); }
+[[nodiscard]] Value allocList(uint32_t type, int32_t count);
 [[nodiscard]] inline Value allocScalar(uint32_t type) { return allocArray(type, 1, 0, nullptr); }
 
 // Reference counts. A fresh box or function value borrows its contents: they are kept alive by
@@ -135,7 +115,86 @@ Value pushNamedNoun(Value x, int32_t length);
 // otherwise the copy is made now.
 [[nodiscard]] Value keepCountedCopy(Value x, int32_t mark, int32_t bytes);
 
-int32_t tempMark();
+// Where the temporaries stack stands: the slots and counted depths of its current block (see
+// workspace.cpp), its position, and the depth of the counted stack as its current block's base and
+// the registrations in it. Read here by the short paths that need no block made or dropped.
+namespace temporaries {
+constexpr int32_t kStackSlots = 2000;
+extern Value* stackSlots;
+extern int64_t* stackDepths;
+extern int32_t stackUsed;
+extern int32_t stackBase;
+extern int64_t countedBase;
+extern int64_t countedUsed;
+}  // namespace temporaries
+
+inline int32_t tempMark() { return temporaries::stackBase + temporaries::stackUsed; }
+// Whether `n` more registrations of weight 1 fit in the current blocks of both stacks, so that
+// none of them makes a block (nor would keeping one of them drop one).
+inline bool roomForRegistrations(int32_t n) {
+    return temporaries::countedUsed + n <= temporaries::kStackSlots && temporaries::stackUsed + n <= temporaries::kStackSlots;
+}
+
+// Counts `bytes` allocated and in use, raising the sentence's high-water mark, for a temporary
+// that is not made.
+inline void countAllocatedBytes(int64_t bytes) {
+    counters.bytesInUse += bytes;
+    counters.bytesAllocatedTotal += bytes;
+    if (counters.bytesInUse > counters.sentenceHighWater) counters.sentenceHighWater = counters.bytesInUse;
+}
+
+namespace temporaries {
+// allocArray(type, 1, rank, {1}), out of the line of allocSingle.
+[[gnu::cold]] Value allocSingleInGeneral(uint32_t type, int32_t rank);
+// The logical (and stored) size of an element of a type without references.
+constexpr int32_t atomElementBytes(uint32_t type) {
+    return type == T_BOOL || type == T_CHAR ? 1 : type == T_INT ? 4 : type == T_FLOAT ? 8 : type == T_COMPLEX ? 16 : 0;
+}
+}  // namespace temporaries
+
+// allocArray(Type, 1, Rank, shape) for rank 0 or 1 (every shape entry 1) of a boolean, character,
+// integer, floating or complex atom, without its general size computations: the block comes from
+// its small class's free list and is registered in the current slots of both stacks. When either
+// is wanting the general allocArray does the same work (and makes what is missing), so the block,
+// the figures and both stacks end exactly as allocArray leaves them.
+template <uint32_t Type, int32_t Rank>
+[[nodiscard, gnu::always_inline]] inline Value allocSingle() {
+    using namespace temporaries;
+    constexpr int32_t size = atomElementBytes(Type);
+    static_assert(size != 0 && (Rank == 0 || Rank == 1), "a single atom without references");
+    constexpr int32_t extra = (Type & NUL_TERMINATED_MASK) ? 1 : 0;
+    constexpr int64_t bytes = 4 * (4 + Rank + (size + extra + 3) / 4);
+    constexpr size_t physical = (size_t(dataOffset(Rank)) + size + extra + 7) & ~size_t(7);
+    // Every setting of the largest value admits the block (the setting is never below 65520).
+    static_assert(bytes <= MAX_BLOCK_BYTES && physical <= block_lists::kSmallClassLimit, "a small block");
+    constexpr size_t index = (physical - 1) / block_lists::kSmallClassStep;
+    block_lists::FreeNode* node = block_lists::freeLists[index];
+    if (block_lists::kHostBlocks || session.errorCode != 0 || !node || !roomForRegistrations(1))
+        return allocSingleInGeneral(Type, Rank);
+    block_lists::freeLists[index] = node->next;
+    ++block_lists::liveBlocks;
+    countAllocatedBytes(bytes);
+    Value block = reinterpret_cast<Value>(node);
+    block->type = Type;
+    block->refCount = 1;
+    block->count = 1;
+    block->rank = Rank;
+    stackDepths[stackUsed] = (countedBase + countedUsed) << 1;
+    stackSlots[stackUsed++] = block;
+    ++countedUsed;
+    if constexpr (extra != 0) (reinterpret_cast<char*>(block) + dataOffset(Rank))[1] = 0;
+    if constexpr (Rank == 1) shapeData(block)[0] = 1;
+    return block;
+}
+
+// One atom of any rank, every entry of shape being 1: allocSingle for rank 0 or 1.
+template <uint32_t Type>
+[[nodiscard]] inline Value allocOneAtom(int32_t rank, const int32_t* shape) {
+    if (rank == 0) return allocSingle<Type, 0>();
+    if (rank == 1) return allocSingle<Type, 1>();
+    return allocArray(Type, 1, rank, shape);
+}
+
 int32_t releaseTo(int32_t mark);
 Value keepResult(Value x, int32_t mark);
 

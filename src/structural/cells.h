@@ -4,6 +4,15 @@
 #include <cstring>
 #include "arrays/workspace.h"
 
+// The stored size of an element of a type without references (boolean, character, integer,
+// floating, complex): the type's own code, but for characters.
+constexpr size_t leafElementBytes(uint32_t type) { return type == T_CHAR ? 1 : type; }
+static_assert(leafElementBytes(T_BOOL) == 1 && leafElementBytes(T_CHAR) == 1 && leafElementBytes(T_INT) == sizeof(int32_t) &&
+              leafElementBytes(T_FLOAT) == sizeof(double) && leafElementBytes(T_COMPLEX) == sizeof(Complex),
+              "leaf element sizes");
+// The data of a list, whose shape takes one entry.
+inline char* listData(Value z) { return reinterpret_cast<char*>(z) + dataOffset(1); }
+
 // Copies n bytes, from sizeof(Word) to twice that, as a first and a last word that may overlap.
 template <class Word>
 inline void copyTwoWords(char* dst, const char* src, size_t n) {

@@ -23,3 +23,21 @@ template <class F>
     Value ints = asIntegers(x);
     return scope.keep(ints ? f(static_cast<const int32_t*>(intsOf(ints)), ints) : nullptr);
 }
+
+// withIntegers(x, f) for x one boolean atom and an f that registers its result, a value without
+// references, and nothing else besides (the short list paths of #, {. and }.), without the scope.
+// When both registrations fit in the current blocks of both stacks, keeping the result would move
+// it into the slot and counted depth of the integer copy and give the copy's bytes back, so the
+// copy is counted in use only while f makes the result, without a slot. Otherwise withIntegers.
+template <class F>
+[[nodiscard]] Value withBooleanAtomForLeaf(Value x, F&& f) {
+    if (session.errorCode != 0 || !roomForRegistrations(2)) return withIntegers(x, f);
+    int32_t mark = tempMark();
+    int32_t one = bytesOf(x)[0];
+    constexpr int32_t bytes = intAtomArrayBytes(0);
+    countAllocatedBytes(bytes);
+    Value z = f(static_cast<const int32_t*>(&one), x);
+    counters.bytesInUse -= bytes;
+    if (!z) releaseTo(mark);
+    return z;
+}

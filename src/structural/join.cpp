@@ -86,6 +86,22 @@ bool placeJoined(const Joined& j, uint32_t t, int32_t rank, const int32_t* commo
     return z;
 }
 
+// appendLists of two lists (or atoms) without references: the element size and the places of
+// the data known before the result is made.
+[[nodiscard]] Value appendLeafLists(Value x, Value y) {
+    int64_t count = int64_t(x->count) + y->count;
+    if (count > INT32_MAX) return fail(E_LIMIT);
+    size_t size = leafElementBytes(x->type);
+    size_t leftBytes = size_t(x->count) * size, rightBytes = size_t(y->count) * size;
+    const char* left = dataOf(x);
+    const char* right = dataOf(y);
+    Value z = allocList(x->type, int32_t(count));
+    if (!z) return nullptr;
+    copyShortRun(listData(z), left, leftBytes);
+    copyShortRun(listData(z) + leftBytes, right, rightBytes);
+    return z;
+}
+
 // Any other append: both brought to the higher rank (at least 1), items padded to a common shape.
 [[gnu::noinline, nodiscard]] Value appendArrays(Value x, Value y) {
     int32_t rank = x->rank > y->rank ? x->rank : y->rank;
@@ -126,6 +142,11 @@ Value atLeastList(Value y) {
 }
 
 Value append(Value x, Value y, Value) {
+    // Two lists without references of one type register only their result: keeping it would
+    // leave it where it is, as long as its registration makes no block.
+    if (x->rank <= 1 && y->rank <= 1 && x->type == y->type && x->count && y->count && !(x->type & REFERENCE_MASK) &&
+        roomForRegistrations(1))
+        return appendLeafLists(x, y);
     TempScope scope;
     return scope.keep(appendValues(x, y));
 }

@@ -90,6 +90,15 @@ namespace {
     return z;
 }
 
+// copyList of a count of 0 or 1 over a list without references.
+[[nodiscard]] Value copyLeafList(int32_t times, Value y) {
+    size_t bytes = size_t(y->count) * leafElementBytes(y->type);
+    const char* data = dataOf(y);
+    Value z = allocList(y->type, times ? y->count : 0);
+    if (z && times) copyShortRun(listData(z), data, bytes);
+    return z;
+}
+
 // The items of y, each repeated as often as its count says (one count for every item when the
 // counts are a scalar). Kept apart from copyList, whose short path needs none of its shape space.
 [[gnu::noinline, nodiscard]] Value copyAnyItems(const int32_t* repeat, Value counts, Value y) {
@@ -135,5 +144,9 @@ namespace {
 Value copy(Value x, Value y, Value self) {
     APPLY_DYAD_AT_RANK(x, y, self, 1, RANK_INFINITE, copy);
     if (x->type == T_BOOL && x->rank == 1 && y->rank > 0 && x->count == itemCount(y)) return compressItems(x, y);
+    // One boolean count over a list without references, as in loop lines: copyLeafList makes
+    // its result and nothing else.
+    if (x->type == T_BOOL && x->rank == 0 && y->rank == 1 && !(y->type & REFERENCE_MASK))
+        return withBooleanAtomForLeaf(x, [y](const int32_t* repeat, Value) { return copyLeafList(repeat[0], y); });
     return withIntegers(x, [y](const int32_t* repeat, Value counts) { return copyItems(repeat, counts, y); });
 }

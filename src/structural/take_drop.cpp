@@ -80,13 +80,15 @@ int32_t takeShape(Value y, int32_t n, int32_t* shape) {
     return takeAmounts(n, keep, y);
 }
 
+[[nodiscard]] Value partOfList(int32_t k, int32_t m, Value y);
+
 // Drop of n signed amounts. One amount from a list, as in loop lines, is the take of what
-// remains, which is the empty boolean list when nothing does.
+// remains (never more atoms than the list has), which is the empty boolean list when nothing does.
 [[nodiscard]] Value dropAmounts(int32_t n, const int32_t* amounts, Value y) {
     if (n != 1 || y->rank != 1) return dropAnyAmounts(n, amounts, y);
     int64_t k = amounts[0], s = y->count;
     int32_t keep = k > 0 ? (k < s ? int32_t(k - s) : 0) : (s + k >= 0 ? int32_t(s + k) : 0);
-    return keep == 0 ? allocList(T_BOOL, 0) : takeLeading(keep, y);
+    return keep == 0 ? allocList(T_BOOL, 0) : partOfList(keep, keep < 0 ? -keep : keep, y);
 }
 
 // One item of y (the first or the last), "index error" when y has none.
@@ -106,7 +108,12 @@ int32_t takeShape(Value y, int32_t n, int32_t* shape) {
 template <Value (*byAxis)(int32_t n, const int32_t* amounts, Value y)>
 [[nodiscard]] Value byAmounts(Value x, Value y, Value self) {
     APPLY_DYAD_AT_RANK(x, y, self, 1, RANK_INFINITE, byAmounts<byAxis>);
-    return withIntegers(x, [y](const int32_t* ints, Value amounts) { return byAxis(amounts->count, ints, y); });
+    auto byInts = [y](const int32_t* ints, Value amounts) { return byAxis(amounts->count, ints, y); };
+    // One boolean amount over a list without references, as in loop lines: the take or drop of a
+    // list makes its result and nothing else.
+    if (x->type == T_BOOL && x->rank == 0 && y->rank == 1 && !(y->type & REFERENCE_MASK))
+        return withBooleanAtomForLeaf(x, byInts);
+    return withIntegers(x, byInts);
 }
 
 }  // namespace
@@ -115,10 +122,11 @@ namespace {
 
 // The first (or, for negative k, last) |k| atoms of a list that has at least that many.
 [[nodiscard]] Value partOfList(int32_t k, int32_t m, Value y) {
+    constexpr uint32_t kLeafNouns = T_BOOL | T_CHAR | T_INT | T_FLOAT | T_COMPLEX;
+    size_t size = (y->type & kLeafNouns) ? leafElementBytes(y->type) : size_t(storedElementSize(y->type));
+    const char* from = dataOf(y) + (k < 0 ? size_t(y->count - m) * size : 0);
     Value z = allocList(y->type, m);
-    if (!z) return nullptr;
-    size_t size = size_t(storedElementSize(y->type));
-    copyShortRun(dataOf(z), dataOf(y) + (k < 0 ? size_t(y->count - m) * size : 0), size_t(m) * size);
+    if (z) copyShortRun(listData(z), from, size_t(m) * size);
     return z;
 }
 

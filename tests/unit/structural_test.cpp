@@ -587,3 +587,80 @@ TEST_F(StructuralVerbs, ReshapeAtomsRepeatsWholeRuns) {
 }
 
 }  // namespace
+
+namespace {
+
+// What the workspace shows after a step: the figures (the high-water mark from where it stood),
+// both stacks' depths and the result.
+struct StepOutcome {
+    int64_t inUse, allocated, highWater;
+    int32_t mark;
+    int64_t countedDepth;
+    std::string result;
+    bool operator==(const StepOutcome&) const = default;
+};
+
+template <class Step>
+StepOutcome outcomeOf(Step step) {
+    counters.sentenceHighWater = counters.bytesInUse;
+    int64_t inUse = counters.bytesInUse, allocated = counters.bytesAllocatedTotal;
+    Value z = step();
+    return {counters.bytesInUse - inUse, counters.bytesAllocatedTotal - allocated, counters.sentenceHighWater - inUse,
+            tempMark(), temporaries::countedBase + temporaries::countedUsed, z ? describe(z) : "null"};
+}
+
+}  // namespace
+
+// The short paths of #, {., }. and , on lists, as loop lines use them, leave the figures, both
+// stacks and the result as the scoped paths do (a counted integer copy of a boolean count or
+// amount, then the result kept at the mark), at every position around the blocks of both stacks:
+// a registration that makes a block is counted once, and a kept result never drops it again.
+TEST_F(StructuralVerbs, ShortListPathsCountAsTheScopedPathsAtEveryStackPosition) {
+    Value pair = ints({4, 5});
+    Value single = ints({6});
+    Value letters = chars("ab");
+    Value one = scalarBool(true), zero = scalarBool(false);
+    auto scopedWithCount = [](Value x, auto make) {
+        return withIntegers(x, [make](const int32_t* ints, Value) { return make(ints[0]); });
+    };
+    int32_t start = tempMark();
+    for (int sweep = 0; sweep < 2; ++sweep) {
+        // The second sweep shifts the counted stack against the real one: a box registered again
+        // once it holds its contents counts twice.
+        if (sweep == 1) ASSERT_NE(pushTemporary(retain(scalarBox(intScalar(1)))), nullptr);
+        for (int i = 0; i < 4100; ++i) {
+            int32_t mark = tempMark();
+            auto compare = [&](auto shortPath, auto scopedPath, const char* what) {
+                StepOutcome fast = outcomeOf(shortPath);
+                releaseTo(mark);
+                StepOutcome scoped = outcomeOf(scopedPath);
+                releaseTo(mark);
+                EXPECT_EQ(fast, scoped) << what << " after " << i << " registrations, sweep " << sweep;
+                return fast == scoped;
+            };
+            bool same = compare([&] { return copy(one, pair, nullptr); },
+                                [&] { return scopedWithCount(one, [&](int32_t n) { return takeLeading(2 * n, pair); }); }, "1 # list") &&
+                        compare([&] { return copy(zero, letters, nullptr); },
+                                [&] { return scopedWithCount(zero, [&](int32_t) { return allocList(T_CHAR, 0); }); }, "0 # list") &&
+                        compare([&] { return drop(one, pair, nullptr); },
+                                [&] { return scopedWithCount(one, [&](int32_t) { return takeLeading(-1, pair); }); }, "1 }. list") &&
+                        compare([&] { return drop(one, single, nullptr); },
+                                [&] { return scopedWithCount(one, [&](int32_t) { return allocList(T_BOOL, 0); }); }, "1 }. one") &&
+                        compare([&] { return take(one, letters, nullptr); },
+                                [&] { return scopedWithCount(one, [&](int32_t n) { return takeLeading(n, letters); }); }, "1 {. list") &&
+                        compare([&] { return append(pair, single, nullptr); },
+                                [&] {
+                                    TempScope scope;
+                                    Value z = allocList(T_INT, 3);
+                                    if (z) {
+                                        std::memcpy(intsOf(z), intsOf(pair), 8);
+                                        intsOf(z)[2] = intsOf(single)[0];
+                                    }
+                                    return scope.keep(z);
+                                }, "list , list");
+            if (!same) break;
+            ASSERT_NE(intScalar(i), nullptr);
+        }
+        releaseTo(start);
+    }
+}

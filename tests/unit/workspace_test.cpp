@@ -511,3 +511,36 @@ TEST(NamedNoun, RegistersAsRetainAndTheGeneralStepsDo) {
     release(leaf);
     release(box);
 }
+
+// allocList makes the list allocArray makes at rank 1, on both sides of the largest small block
+// and for types with references, which go to the general path: same figures, header, shape, NUL.
+TEST(Allocation, ListsCountAsArraysOfRankOne) {
+    for (uint32_t type : {T_BOOL, T_CHAR, T_INT, T_FLOAT, T_COMPLEX, T_BOX})
+        for (int32_t count : {0, 1, 3, 62, 63, 64, 1000, 1025}) {
+            int32_t mark = tempMark();
+            int64_t inUse = counters.bytesInUse, total = counters.bytesAllocatedTotal;
+            Value z = allocList(type, count);
+            ASSERT_NE(z, nullptr);
+            EXPECT_EQ(tempMark(), mark + 1);
+            EXPECT_EQ(counters.bytesInUse - inUse, arrayBytes(type, count, 1)) << type << " " << count;
+            EXPECT_EQ(counters.bytesAllocatedTotal - total, arrayBytes(type, count, 1)) << type << " " << count;
+            EXPECT_EQ(z->type, type);
+            EXPECT_EQ(z->refCount, 1);
+            EXPECT_EQ(z->count, count);
+            EXPECT_EQ(z->rank, 1);
+            EXPECT_EQ(shapeData(z)[0], count);
+            if (type & NUL_TERMINATED_MASK) {
+                EXPECT_EQ(charsOf(z)[count], 0);
+            }
+            releaseTo(mark);
+            EXPECT_EQ(counters.bytesInUse, inUse);
+        }
+    EXPECT_EQ(allocList(T_INT, -1), nullptr);
+    EXPECT_EQ(session.errorCode, E_LIMIT);
+    clearError();
+    signalError(E_DOMAIN);
+    int64_t inUse = counters.bytesInUse;
+    EXPECT_EQ(allocList(T_INT, 2), nullptr);
+    EXPECT_EQ(counters.bytesInUse, inUse);
+    clearError();
+}
