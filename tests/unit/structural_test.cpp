@@ -627,7 +627,9 @@ TEST_F(StructuralVerbs, ShortListPathsCountAsTheScopedPathsAtEveryStackPosition)
     for (int sweep = 0; sweep < 2; ++sweep) {
         // The second sweep shifts the counted stack against the real one: a box registered again
         // once it holds its contents counts twice.
-        if (sweep == 1) ASSERT_NE(pushTemporary(retain(scalarBox(intScalar(1)))), nullptr);
+        if (sweep == 1) {
+            ASSERT_NE(pushTemporary(retain(scalarBox(intScalar(1)))), nullptr);
+        }
         for (int i = 0; i < 4100; ++i) {
             int32_t mark = tempMark();
             auto compare = [&](auto shortPath, auto scopedPath, const char* what) {
