@@ -37,6 +37,19 @@ inline SymbolEntry* bindingsOf(Value table) {
     return reinterpret_cast<SymbolEntry*>(reinterpret_cast<char*>(table) + dataOffset(1));
 }
 
+// A local table notes in a spare word of its block which pairs of its slots have been filled since
+// it was made or last emptied, so that releasing it visits only those. The word is the padding
+// after a rank-1 header's one shape entry, before the data's 8-byte boundary: no figure counts it,
+// and a table is made with it cleared (every new table block is cleared, and releaseBindings clears
+// it before a table is kept for reuse).
+static_assert(dataOffset(1) == int32_t(sizeof(ArrayHeader)) + 8, "a spare word after a rank-1 shape");
+static_assert((LOCAL_TABLE_SIZE + 1) / 2 <= 32, "a bit for each pair of a local table's slots");
+inline uint32_t& filledPairsOf(Value table) { return reinterpret_cast<uint32_t*>(table + 1)[1]; }
+
+inline void noteFilled(Value table, int32_t slot) {
+    if (table->count == LOCAL_TABLE_SIZE) filledPairsOf(table) |= 1u << (slot >> 1);
+}
+
 // The probe start for a capacity known here, so that the remainders are computed without division.
 template <int32_t Capacity>
 inline ProbeStart probeStartIn(int32_t h) {
@@ -285,22 +298,22 @@ namespace {
 
 // The bindings of the first `count` slots released in slot order; a slot without a name holds
 // nothing. A table is mostly empty: eight empty slots are passed at once.
-template <class Count>
-void releaseSlots(SymbolEntry* entries, Count count) {
-    auto releaseSlot = [](SymbolEntry& entry) {
-        if (!entry.name) return;
-        release(entry.name);
-        release(entry.value);
-        entry = {nullptr, nullptr};
-    };
+inline void releaseSlot(SymbolEntry& entry) {
+    if (!entry.name) return;
+    release(entry.name);
+    release(entry.value);
+    entry = {nullptr, nullptr};
+}
+
+void releaseSlots(SymbolEntry* entries, int32_t count) {
     auto bits = [entries](int32_t k) { return reinterpret_cast<uintptr_t>(entries[k].name); };
     int32_t i = 0;
-    for (; i + 8 <= int32_t(count); i += 8) {
+    for (; i + 8 <= count; i += 8) {
         if (!(bits(i) | bits(i + 1) | bits(i + 2) | bits(i + 3) | bits(i + 4) | bits(i + 5) | bits(i + 6) | bits(i + 7)))
             continue;
         for (int32_t k = i; k < i + 8; ++k) releaseSlot(entries[k]);
     }
-    for (; i < int32_t(count); ++i) releaseSlot(entries[i]);
+    for (; i < count; ++i) releaseSlot(entries[i]);
 }
 
 }  // namespace
@@ -308,10 +321,21 @@ void releaseSlots(SymbolEntry* entries, Count count) {
 // Releases each binding's name and value in slot order, as releaseContents would, looking only
 // at the names (a slot without one holds nothing). The emptied table owns nothing any more, so
 // freeing it later walks none of its slots. A local table's size is known here, so its walk is
-// laid out in full.
+// laid out in full. A local table's walk visits only the pairs of slots it has filled (see
+// noteFilled): every other slot is empty.
 void releaseBindings(Value table) {
-    if (table->count == LOCAL_TABLE_SIZE) releaseSlots(entriesOf(table), std::integral_constant<int32_t, LOCAL_TABLE_SIZE>());
-    else releaseSlots(entriesOf(table), table->count);
+    if (table->count == LOCAL_TABLE_SIZE) {
+        SymbolEntry* entries = entriesOf(table);
+        uint32_t pairs = filledPairsOf(table);
+        filledPairsOf(table) = 0;
+        for (; pairs; pairs &= pairs - 1) {
+            int32_t slot = 2 * __builtin_ctz(pairs);
+            releaseSlot(entries[slot]);
+            if (slot + 1 < LOCAL_TABLE_SIZE) releaseSlot(entries[slot + 1]);
+        }
+    } else {
+        releaseSlots(entriesOf(table), table->count);
+    }
     markTableEmptied(table);
 }
 
@@ -461,6 +485,7 @@ namespace {
         return fail(E_LIMIT);
     }
     entriesOf(table)[slot] = {name, value};
+    noteFilled(table, slot);
     return constants.mark;
 }
 
@@ -508,11 +533,13 @@ Value assignName(Value name, Value value, Value table) {
     // The common reassignment: the binding sits where the name's probe starts, so no slot on the
     // path comes before it and the new binding would be inserted into the very slot it erases.
     // It is replaced there, its name and value released in the order eraseSlot releases them.
-    SymbolEntry& first = bindingsOf(table)[probeSlotOf(name, table->count)];
+    int32_t firstSlot = probeSlotOf(name, table->count);
+    SymbolEntry& first = bindingsOf(table)[firstSlot];
     Value stored = first.name;
     // A name bound for the first time where its probe starts on an empty slot: the probe stops
     // there at once and inserts it there.
     if (!stored) {
+        noteFilled(table, firstSlot);
         if (!retainsPlainly(name) || !retainsPlainly(value)) return bindAtProbeStart(name, value, first);
         ++name->refCount;
         ++value->refCount;

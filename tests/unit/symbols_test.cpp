@@ -1,6 +1,7 @@
 // Hashing and probing of the symbol tables, and tables filled to their last free slot.
 #include <gtest/gtest.h>
 #include <string>
+#include <vector>
 #include "arrays/constructors.h"
 #include "core/errors.h"
 #include "core/state.h"
@@ -89,4 +90,38 @@ TEST(Probing, AssignmentTakesTheFirstErasedSlotOnThePath) {
     int live = 0;
     for (int i = 0; i < table->count; ++i) live += entriesOf(table)[i].value != nullptr;
     EXPECT_EQ(live, 3);
+}
+
+// Emptying a local table releases every binding it holds, whichever slots they fill (the last
+// one among them) and whatever was erased on the way; the emptied table, filled again, is emptied
+// again as fully.
+TEST(Probing, ReleasingBindingsReleasesEveryFilledSlot) {
+    int32_t mark = tempMark();
+    Value table = retain(newSymbolTable(LOCAL_TABLE_SIZE));
+    for (int round = 0; round < 2; ++round) {
+        std::vector<std::pair<Value, int32_t>> values;  // each bound value and its count unbound
+        int names = round == 0 ? LOCAL_TABLE_SIZE : 3;
+        for (int i = 0; i < names; ++i) {
+            std::string name = "v";
+            name += std::to_string(i);
+            if (round) name += 'r';
+            Value value = scalarInt(i);
+            values.push_back({value, value->refCount});
+            ASSERT_NE(assignName(charListFromC(name.c_str()), value, table), nullptr) << name;
+            EXPECT_EQ(value->refCount, values.back().second + 1);
+        }
+        if (round == 0) {
+            for (int i = 0; i < table->count; ++i) ASSERT_NE(entriesOf(table)[i].name, nullptr) << i;
+            EXPECT_FALSE(eraseName(charListFromC("v7"), table, false));
+            EXPECT_EQ(values[7].first->refCount, values[7].second);
+        }
+        releaseBindings(table);
+        for (int i = 0; i < table->count; ++i) {
+            EXPECT_EQ(entriesOf(table)[i].name, nullptr) << i;
+            EXPECT_EQ(entriesOf(table)[i].value, nullptr) << i;
+        }
+        for (auto [value, unbound] : values) EXPECT_EQ(value->refCount, unbound);
+    }
+    release(table);
+    releaseTo(mark);
 }
