@@ -176,9 +176,12 @@ Value nameReferenceDyad(Value x, Value y, Value self);
 
 Value lookupUndecided(Value name);
 
+Value hintedValue(const FunctionBody& body);
+
 // Looks the reference's name up again and checks that it still holds the same class of value.
 Value referencedValue(Value self) {
-    Value v = lookupUndecided(bodyOf(self)->f);
+    Value v = hintedValue(*bodyOf(self));
+    if (!v) v = lookupUndecided(bodyOf(self)->f);
     if (!v) return fail(E_VALUE);
     if (v->type != self->type) return fail(E_DOMAIN);
     return v;
@@ -424,6 +427,37 @@ inline Value rememberedValue(Value name) {
     return lookupName(name);
 }
 
+// lookupUndecided for the name of a reference being made, which notes in `body` where it found a
+// global value (see hintedValue): the local table's probe start for the name, and the global slot.
+Value lookupForReference(Value name, FunctionBody& body) {
+    Value local = session.localTable, global = session.globalTable;
+    if (local) {
+        int32_t probe = probeSlotOf(name, local->count);
+        if (bindingsOf(local)[probe].name) return lookupName(name);
+        if (local->count == LOCAL_TABLE_SIZE) body.referenceLocalProbe = uint8_t(probe + 1);
+    }
+    int32_t slot = rememberedBinding(name, global);
+    if (slot < 0 || !bindingsOf(global)[slot].value) return lookupName(name);
+    body.referenceGlobalSlot = slot + 1;
+    return bindingsOf(global)[slot].value;
+}
+
+// The value lookupName finds for a reference's name, when the reference's hints settle it, else
+// null. The local table (if any) does not bind the name when the name's probe starts there on an
+// empty slot, and a global slot holding an equal name is its binding.
+inline Value hintedValue(const FunctionBody& body) {
+    Value local = session.localTable, global = session.globalTable;
+    if (local && (local->count != LOCAL_TABLE_SIZE || !body.referenceLocalProbe ||
+                  bindingsOf(local)[body.referenceLocalProbe - 1].name))
+        return nullptr;
+    int32_t slot = body.referenceGlobalSlot - 1;
+    if (slot < 0 || slot >= global->count) return nullptr;
+    const SymbolEntry& entry = bindingsOf(global)[slot];
+    Value stored = entry.name;
+    if (!stored || isTombstone(stored) || !sameName(stored, body.f)) return nullptr;
+    return entry.value;
+}
+
 }  // namespace
 
 int32_t bindingSlot(Value name, Value table) { return bindingSlotOf(name, table); }
@@ -613,7 +647,8 @@ namespace {
     bool formed = isFormedName(name);
     Value text = formed ? name : nameFromText(name);
     if (!text) return nullptr;
-    Value v = formed ? lookupUndecided(name) : lookupName(text);
+    FunctionBody hints{};
+    Value v = formed ? lookupForReference(name, hints) : lookupName(text);
     if (!v) v = primitiveValue(0xe0);
     if (!v) return nullptr;
     // A noun is pushed by reference, registered so that it outlives a reassignment of its name
@@ -625,8 +660,13 @@ namespace {
     if (formed && !(text = formedNameText(name))) return nullptr;
     if (formed) countFormedNameText(name, true);
     FunctionBody* body = bodyOf(v);
-    return makeFunction('~', v->type, nameReferenceMonad, nameReferenceDyad, text, nullptr, nullptr,
-                        body->monadRank, body->leftRank, body->rightRank);
+    Value reference = makeFunction('~', v->type, nameReferenceMonad, nameReferenceDyad, text, nullptr, nullptr,
+                                   body->monadRank, body->leftRank, body->rightRank);
+    if (reference) {
+        bodyOf(reference)->referenceLocalProbe = hints.referenceLocalProbe;
+        bodyOf(reference)->referenceGlobalSlot = hints.referenceGlobalSlot;
+    }
+    return reference;
 }
 
 }  // namespace
