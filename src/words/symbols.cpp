@@ -659,13 +659,22 @@ namespace {
     }
     if (formed && !(text = formedNameText(name))) return nullptr;
     if (formed) countFormedNameText(name, true);
-    FunctionBody* body = bodyOf(v);
-    Value reference = makeFunction('~', v->type, nameReferenceMonad, nameReferenceDyad, text, nullptr, nullptr,
-                                   body->monadRank, body->leftRank, body->rightRank);
-    if (reference) {
-        bodyOf(reference)->referenceLocalProbe = hints.referenceLocalProbe;
-        bodyOf(reference)->referenceGlobalSlot = hints.referenceGlobalSlot;
-    }
+    // makeFunction's work, with the hints written into the same body.
+    const FunctionBody& body = *bodyOf(v);
+    Value reference = allocFunctionBlock(v->type);
+    if (!reference) return nullptr;
+    FunctionBody& made = *bodyOf(reference);
+    made.monad = nameReferenceMonad;
+    made.dyad = nameReferenceDyad;
+    made.f = text;
+    made.g = nullptr;
+    made.h = nullptr;
+    made.monadRank = body.monadRank;
+    made.leftRank = body.leftRank;
+    made.rightRank = body.rightRank;
+    made.id = '~';
+    made.referenceLocalProbe = hints.referenceLocalProbe;
+    made.referenceGlobalSlot = hints.referenceGlobalSlot;
     return reference;
 }
 
