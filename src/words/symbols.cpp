@@ -190,7 +190,7 @@ Value lookupUndecided(Value name);
 Value hintedValue(const FunctionBody& body);
 
 // Looks the reference's name up again and checks that it still holds the same class of value.
-Value referencedValue(Value self) {
+inline Value referencedValue(Value self) {
     Value v = hintedValue(*bodyOf(self));
     if (!v) v = lookupUndecided(bodyOf(self)->f);
     if (!v) return fail(E_VALUE);
