@@ -15,6 +15,8 @@
 #include "words/parser.h"
 #include "words/spelling.h"
 
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "names are compared as little-endian words");
+
 namespace {
 
 inline bool sameName(Value a, Value b) {
@@ -22,9 +24,18 @@ inline bool sameName(Value a, Value b) {
     if (a == b) return true;
     if (a->count != b->count) return false;
     // Names are a few letters: compared here rather than by a library call, which would make the
-    // lookups that compare them save registers for it.
+    // lookups that compare them save registers for it. A block's data starts on an 8-byte
+    // boundary and fills whole double words, so a name of up to eight characters is read as one
+    // word, its bytes past the name (of no fixed content) shifted out (the bytes are in memory
+    // order, lowest first).
     const char *p = charsOf(a), *q = charsOf(b);
     int32_t n = a->count;
+    if (n >= 1 && n <= 8) {
+        uint64_t u, v;
+        std::memcpy(&u, p, 8);
+        std::memcpy(&v, q, 8);
+        return ((u ^ v) << (64 - 8 * n)) == 0;
+    }
     for (int32_t i = 0; i < n; ++i)
         if (p[i] != q[i]) return false;
     return true;
@@ -35,6 +46,19 @@ inline bool sameName(Value a, Value b) {
 inline SymbolEntry* bindingsOf(Value table) {
     assert(table->rank == 1);
     return reinterpret_cast<SymbolEntry*>(reinterpret_cast<char*>(table) + dataOffset(1));
+}
+
+// A local table notes in a spare word of its block which pairs of its slots have been filled since
+// it was made or last emptied, so that releasing it visits only those. The word is the padding
+// after a rank-1 header's one shape entry, before the data's 8-byte boundary: no figure counts it,
+// and a table is made with it cleared (every new table block is cleared, and releaseBindings clears
+// it before a table is kept for reuse).
+static_assert(dataOffset(1) == int32_t(sizeof(ArrayHeader)) + 8, "a spare word after a rank-1 shape");
+static_assert((LOCAL_TABLE_SIZE + 1) / 2 <= 32, "a bit for each pair of a local table's slots");
+inline uint32_t& filledPairsOf(Value table) { return reinterpret_cast<uint32_t*>(table + 1)[1]; }
+
+inline void noteFilled(Value table, int32_t slot) {
+    if (table->count == LOCAL_TABLE_SIZE) filledPairsOf(table) |= 1u << (slot >> 1);
 }
 
 // The probe start for a capacity known here, so that the remainders are computed without division.
@@ -163,9 +187,12 @@ Value nameReferenceDyad(Value x, Value y, Value self);
 
 Value lookupUndecided(Value name);
 
+Value hintedValue(const FunctionBody& body);
+
 // Looks the reference's name up again and checks that it still holds the same class of value.
-Value referencedValue(Value self) {
-    Value v = lookupUndecided(bodyOf(self)->f);
+inline Value referencedValue(Value self) {
+    Value v = hintedValue(*bodyOf(self));
+    if (!v) v = lookupUndecided(bodyOf(self)->f);
     if (!v) return fail(E_VALUE);
     if (v->type != self->type) return fail(E_DOMAIN);
     return v;
@@ -285,22 +312,22 @@ namespace {
 
 // The bindings of the first `count` slots released in slot order; a slot without a name holds
 // nothing. A table is mostly empty: eight empty slots are passed at once.
-template <class Count>
-void releaseSlots(SymbolEntry* entries, Count count) {
-    auto releaseSlot = [](SymbolEntry& entry) {
-        if (!entry.name) return;
-        release(entry.name);
-        release(entry.value);
-        entry = {nullptr, nullptr};
-    };
+inline void releaseSlot(SymbolEntry& entry) {
+    if (!entry.name) return;
+    release(entry.name);
+    release(entry.value);
+    entry = {nullptr, nullptr};
+}
+
+void releaseSlots(SymbolEntry* entries, int32_t count) {
     auto bits = [entries](int32_t k) { return reinterpret_cast<uintptr_t>(entries[k].name); };
     int32_t i = 0;
-    for (; i + 8 <= int32_t(count); i += 8) {
+    for (; i + 8 <= count; i += 8) {
         if (!(bits(i) | bits(i + 1) | bits(i + 2) | bits(i + 3) | bits(i + 4) | bits(i + 5) | bits(i + 6) | bits(i + 7)))
             continue;
         for (int32_t k = i; k < i + 8; ++k) releaseSlot(entries[k]);
     }
-    for (; i < int32_t(count); ++i) releaseSlot(entries[i]);
+    for (; i < count; ++i) releaseSlot(entries[i]);
 }
 
 }  // namespace
@@ -308,10 +335,21 @@ void releaseSlots(SymbolEntry* entries, Count count) {
 // Releases each binding's name and value in slot order, as releaseContents would, looking only
 // at the names (a slot without one holds nothing). The emptied table owns nothing any more, so
 // freeing it later walks none of its slots. A local table's size is known here, so its walk is
-// laid out in full.
+// laid out in full. A local table's walk visits only the pairs of slots it has filled (see
+// noteFilled): every other slot is empty.
 void releaseBindings(Value table) {
-    if (table->count == LOCAL_TABLE_SIZE) releaseSlots(entriesOf(table), std::integral_constant<int32_t, LOCAL_TABLE_SIZE>());
-    else releaseSlots(entriesOf(table), table->count);
+    if (table->count == LOCAL_TABLE_SIZE) {
+        SymbolEntry* entries = entriesOf(table);
+        uint32_t pairs = filledPairsOf(table);
+        filledPairsOf(table) = 0;
+        for (; pairs; pairs &= pairs - 1) {
+            int32_t slot = 2 * __builtin_ctz(pairs);
+            releaseSlot(entries[slot]);
+            if (slot + 1 < LOCAL_TABLE_SIZE) releaseSlot(entries[slot + 1]);
+        }
+    } else {
+        releaseSlots(entriesOf(table), table->count);
+    }
     markTableEmptied(table);
 }
 
@@ -400,6 +438,37 @@ inline Value rememberedValue(Value name) {
     return lookupName(name);
 }
 
+// lookupUndecided for the name of a reference being made, which notes in `body` where it found a
+// global value (see hintedValue): the local table's probe start for the name, and the global slot.
+Value lookupForReference(Value name, FunctionBody& body) {
+    Value local = session.localTable, global = session.globalTable;
+    if (local) {
+        int32_t probe = probeSlotOf(name, local->count);
+        if (bindingsOf(local)[probe].name) return lookupName(name);
+        if (local->count == LOCAL_TABLE_SIZE) body.referenceLocalProbe = uint8_t(probe + 1);
+    }
+    int32_t slot = rememberedBinding(name, global);
+    if (slot < 0 || !bindingsOf(global)[slot].value) return lookupName(name);
+    body.referenceGlobalSlot = slot + 1;
+    return bindingsOf(global)[slot].value;
+}
+
+// The value lookupName finds for a reference's name, when the reference's hints settle it, else
+// null. The local table (if any) does not bind the name when the name's probe starts there on an
+// empty slot, and a global slot holding an equal name is its binding.
+inline Value hintedValue(const FunctionBody& body) {
+    Value local = session.localTable, global = session.globalTable;
+    if (local && (local->count != LOCAL_TABLE_SIZE || !body.referenceLocalProbe ||
+                  bindingsOf(local)[body.referenceLocalProbe - 1].name))
+        return nullptr;
+    int32_t slot = body.referenceGlobalSlot - 1;
+    if (slot < 0 || slot >= global->count) return nullptr;
+    const SymbolEntry& entry = bindingsOf(global)[slot];
+    Value stored = entry.name;
+    if (!stored || isTombstone(stored) || !sameName(stored, body.f)) return nullptr;
+    return entry.value;
+}
+
 }  // namespace
 
 int32_t bindingSlot(Value name, Value table) { return bindingSlotOf(name, table); }
@@ -461,6 +530,7 @@ namespace {
         return fail(E_LIMIT);
     }
     entriesOf(table)[slot] = {name, value};
+    noteFilled(table, slot);
     return constants.mark;
 }
 
@@ -508,11 +578,13 @@ Value assignName(Value name, Value value, Value table) {
     // The common reassignment: the binding sits where the name's probe starts, so no slot on the
     // path comes before it and the new binding would be inserted into the very slot it erases.
     // It is replaced there, its name and value released in the order eraseSlot releases them.
-    SymbolEntry& first = bindingsOf(table)[probeSlotOf(name, table->count)];
+    int32_t firstSlot = probeSlotOf(name, table->count);
+    SymbolEntry& first = bindingsOf(table)[firstSlot];
     Value stored = first.name;
     // A name bound for the first time where its probe starts on an empty slot: the probe stops
     // there at once and inserts it there.
     if (!stored) {
+        noteFilled(table, firstSlot);
         if (!retainsPlainly(name) || !retainsPlainly(value)) return bindAtProbeStart(name, value, first);
         ++name->refCount;
         ++value->refCount;
@@ -586,7 +658,8 @@ namespace {
     bool formed = isFormedName(name);
     Value text = formed ? name : nameFromText(name);
     if (!text) return nullptr;
-    Value v = formed ? lookupUndecided(name) : lookupName(text);
+    FunctionBody hints{};
+    Value v = formed ? lookupForReference(name, hints) : lookupName(text);
     if (!v) v = primitiveValue(0xe0);
     if (!v) return nullptr;
     // A noun is pushed by reference, registered so that it outlives a reassignment of its name
@@ -597,9 +670,23 @@ namespace {
     }
     if (formed && !(text = formedNameText(name))) return nullptr;
     if (formed) countFormedNameText(name, true);
-    FunctionBody* body = bodyOf(v);
-    return makeFunction('~', v->type, nameReferenceMonad, nameReferenceDyad, text, nullptr, nullptr,
-                        body->monadRank, body->leftRank, body->rightRank);
+    // makeFunction's work, with the hints written into the same body.
+    const FunctionBody& body = *bodyOf(v);
+    Value reference = allocFunctionBlock(v->type);
+    if (!reference) return nullptr;
+    FunctionBody& made = *bodyOf(reference);
+    made.monad = nameReferenceMonad;
+    made.dyad = nameReferenceDyad;
+    made.f = text;
+    made.g = nullptr;
+    made.h = nullptr;
+    made.monadRank = body.monadRank;
+    made.leftRank = body.leftRank;
+    made.rightRank = body.rightRank;
+    made.id = '~';
+    made.referenceLocalProbe = hints.referenceLocalProbe;
+    made.referenceGlobalSlot = hints.referenceGlobalSlot;
+    return reference;
 }
 
 }  // namespace

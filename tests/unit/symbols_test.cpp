@@ -1,6 +1,8 @@
 // Hashing and probing of the symbol tables, and tables filled to their last free slot.
 #include <gtest/gtest.h>
+#include <cstring>
 #include <string>
+#include <vector>
 #include "arrays/constructors.h"
 #include "core/errors.h"
 #include "core/state.h"
@@ -89,4 +91,76 @@ TEST(Probing, AssignmentTakesTheFirstErasedSlotOnThePath) {
     int live = 0;
     for (int i = 0; i < table->count; ++i) live += entriesOf(table)[i].value != nullptr;
     EXPECT_EQ(live, 3);
+}
+
+// Emptying a local table releases every binding it holds, whichever slots they fill (the last
+// one among them) and whatever was erased on the way; the emptied table, filled again, is emptied
+// again as fully.
+TEST(Probing, ReleasingBindingsReleasesEveryFilledSlot) {
+    int32_t mark = tempMark();
+    Value table = retain(newSymbolTable(LOCAL_TABLE_SIZE));
+    for (int round = 0; round < 2; ++round) {
+        std::vector<std::pair<Value, int32_t>> values;  // each bound value and its count unbound
+        int names = round == 0 ? LOCAL_TABLE_SIZE : 3;
+        for (int i = 0; i < names; ++i) {
+            std::string name = "v";
+            name += std::to_string(i);
+            if (round) name += 'r';
+            Value value = scalarInt(i);
+            values.push_back({value, value->refCount});
+            ASSERT_NE(assignName(charListFromC(name.c_str()), value, table), nullptr) << name;
+            EXPECT_EQ(value->refCount, values.back().second + 1);
+        }
+        if (round == 0) {
+            for (int i = 0; i < table->count; ++i) ASSERT_NE(entriesOf(table)[i].name, nullptr) << i;
+            EXPECT_FALSE(eraseName(charListFromC("v7"), table, false));
+            EXPECT_EQ(values[7].first->refCount, values[7].second);
+        }
+        releaseBindings(table);
+        for (int i = 0; i < table->count; ++i) {
+            EXPECT_EQ(entriesOf(table)[i].name, nullptr) << i;
+            EXPECT_EQ(entriesOf(table)[i].value, nullptr) << i;
+        }
+        for (auto [value, unbound] : values) EXPECT_EQ(value->refCount, unbound);
+    }
+    release(table);
+    releaseTo(mark);
+}
+
+// Names on one probe path (same first and last characters) of every length up to nine, each
+// differing from the others in one character or in length, find only their own bindings, whatever
+// the bytes that follow a name in its block.
+TEST(Probing, NamesOnOnePathAreToldApartByEveryCharacter) {
+    int32_t mark = tempMark();
+    Value table = retain(newSymbolTable(GLOBAL_TABLE_SIZE));
+    std::vector<std::string> names;
+    for (int n = 2; n <= 9; ++n) {
+        std::string base = "a" + std::string(size_t(n - 2), 'm') + "z";
+        names.push_back(base);
+        for (int k = 1; k + 1 < n; ++k) {
+            std::string other = base;
+            other[size_t(k)] = 'q';
+            names.push_back(other);
+        }
+    }
+    // A copy of a name whose bytes after the name, up to the next 8-byte boundary, are not zero.
+    auto paddedName = [](const std::string& text) {
+        Value name = allocList(T_CHAR, int32_t(text.size()));
+        char* chars = charsOf(name);
+        size_t end = (text.size() + 7) & ~size_t(7);
+        for (size_t i = text.size(); i < end; ++i) chars[i] = 'p';
+        std::memcpy(chars, text.data(), text.size());
+        return name;
+    };
+    for (size_t i = 0; i < names.size(); ++i)
+        ASSERT_NE(assignName(charListFromC(names[i].c_str()), scalarInt(int32_t(i)), table), nullptr) << names[i];
+    for (size_t i = 0; i < names.size(); ++i) {
+        Value found = lookupIn(paddedName(names[i]), table);
+        ASSERT_NE(found, nullptr) << names[i];
+        EXPECT_EQ(intsOf(found)[0], int32_t(i)) << names[i];
+    }
+    EXPECT_EQ(lookupIn(paddedName("aqqz"), table), nullptr);
+    EXPECT_EQ(lookupIn(paddedName("aqmmmmmqz"), table), nullptr);
+    release(table);
+    releaseTo(mark);
 }
