@@ -281,7 +281,21 @@ static_assert(resultClassesWhole());
 // Step operations: the rules by their numbers, then the two shifts and the end.
 // A plan shifts a run of two to four words in one step (OP_SHIFT2 to OP_SHIFT4), followed by the
 // steps that hold the classes of the words after the first.
-enum : uint8_t { OP_SHIFT = PARSE_RULE_COUNT, OP_LOOKUP, OP_END, OP_SHIFT2, OP_SHIFT3, OP_SHIFT4 };
+// A single shift followed by the dyad (rule 2), by the dyad and the parenthesis (rule 12), by the
+// assignment or by the end is one step of the two or three (OP_SHIFT_DYAD, OP_SHIFT_DYAD_PAREN,
+// OP_SHIFT_IS, OP_SHIFT_END), the steps after the first again holding their classes.
+enum : uint8_t {
+    OP_SHIFT = PARSE_RULE_COUNT,
+    OP_LOOKUP,
+    OP_END,
+    OP_SHIFT2,
+    OP_SHIFT3,
+    OP_SHIFT4,
+    OP_SHIFT_DYAD,
+    OP_SHIFT_DYAD_PAREN,
+    OP_SHIFT_IS,
+    OP_SHIFT_END
+};
 
 struct PlanStep {
     uint16_t accepts;  // the class of the produced entry; 0 for a rule that makes no new entry
@@ -445,6 +459,23 @@ int32_t compilePlan(const Recording& recording, PlanStep* plan) {
         while (run < 4 && i + run < recording.length && recording.steps[i + run].op == OP_SHIFT) ++run;
         for (int32_t j = 0; j < (run ? run : 1); ++j) plan[i + j] = recording.steps[i + j];
         if (run >= 2) plan[i].op = uint8_t(OP_SHIFT2 + run - 2);
+        if (run == 1 && i + 1 < recording.length) {
+            uint8_t after = recording.steps[i + 1].op;
+            if (after == 2 && i + 2 < recording.length && recording.steps[i + 2].op == 12) {
+                plan[i + 1] = recording.steps[i + 1];
+                plan[i + 2] = recording.steps[i + 2];
+                plan[i].op = OP_SHIFT_DYAD_PAREN;
+                i += 3;
+                continue;
+            }
+            uint8_t fused = after == 2 ? OP_SHIFT_DYAD : after == RULE_IS ? OP_SHIFT_IS : after == OP_END ? OP_SHIFT_END : 0;
+            if (fused) {
+                plan[i + 1] = recording.steps[i + 1];
+                plan[i].op = fused;
+                i += 2;
+                continue;
+            }
+        }
         i += run ? run : 1;
     }
     return recording.length;
@@ -458,8 +489,10 @@ int32_t compilePlan(const Recording& recording, PlanStep* plan) {
     // step, each predicted on its own).
     static const void* const codes[] = {&&rule0, &&rule1, &&rule2, &&rule3, &&rule4, &&rule5, &&rule6,
                                         &&rule7, &&rule8, &&rule9, &&rule9, &&ruleIs, &&rule12,
-                                        &&shift, &&lookup, &&end, &&shift2, &&shift3, &&shift4};
-    static_assert(OP_SHIFT == 13 && OP_LOOKUP == 14 && OP_END == 15 && OP_SHIFT4 == 18 && RULE_IS == 11);
+                                        &&shift, &&lookup, &&end, &&shift2, &&shift3, &&shift4,
+                                        &&shiftDyad, &&shiftDyadParen, &&shiftIs, &&shiftEnd};
+    static_assert(OP_SHIFT == 13 && OP_LOOKUP == 14 && OP_END == 15 && OP_SHIFT4 == 18 && OP_SHIFT_END == 22 &&
+                  RULE_IS == 11);
 #define NEXT_STEP goto* codes[(++step)->op]
 #define MADE(first, last)                                           \
     if (!z) goto out;                                               \
@@ -513,6 +546,52 @@ shift4:
     RUN_END(4);
 #undef RUN_WORD
 #undef RUN_END
+    // The fused steps: the word shifted (and checked) as by shift, then the rule on the entries
+    // below it with the word in its place.
+shiftDyad:  // edge, noun verb noun: the dyad's result and the edge stay
+    w = next[-1];
+    if (!(w->type & step->accepts)) goto leave;
+    --next;
+    ++step;
+    session.noDisplay = false;
+    if (!(z = dyadAsSelf(s[0].value, s[2].value, s[1].value))) goto out;
+    s[1].value = w;
+    (++s)[1].value = z;
+    if (!(z->type & step->accepts)) goto leave;
+    NEXT_STEP;
+shiftDyadParen:  // ( noun verb noun ): the dyad's result alone stays
+    w = next[-1];
+    if (!(w->type & step->accepts)) goto leave;
+    --next;
+    ++step;
+    session.noDisplay = false;
+    if (!(z = dyadAsSelf(s[0].value, s[2].value, s[1].value))) goto out;
+    if (!(z->type & step->accepts)) {
+        s[1].value = w;
+        (++s)[1].value = z;
+        goto leave;
+    }
+    ++step;
+    session.noDisplay = false;  // the dyad may have run assignments of its own
+    (s += 3)->value = z;
+    NEXT_STEP;
+shiftIs:  // name copula value: the value stays
+    w = next[-1];
+    if (!(w->type & step->accepts)) goto leave;
+    --next;
+    ++step;
+    session.noDisplay = true;
+    if (!assign(w, s[0].value, s[1].value)) {
+        z = nullptr;
+        goto out;
+    }
+    ++s;
+    NEXT_STEP;
+shiftEnd:  // the last word, then the value below it
+    w = next[-1];
+    if (!(w->type & step->accepts)) goto leave;
+    z = s[0].value;
+    goto out;
 lookup:
     w = next[-1];
     if (w->type != T_NAME) goto leave;
