@@ -193,12 +193,19 @@ static_assert(ruleIs(0, monadAction, 1, 2) && ruleIs(1, monadAction, 2, 3) && ru
               ruleIs(10, curryAction, 1, 2) && ruleIs(RULE_IS, isAction, 0, 2) &&
               ruleIs(12, parenthesisAction, 0, 2) && PARSE_RULE_COUNT == 13);
 
+// Every function is an atom (makeFunction makes each of them in a block of rank 0, and a copy keeps
+// the rank), so the parser finds a function's body at the data offset of rank 0 without reading
+// the rank.
+inline FunctionBody* atomBodyOf(Value fn) {
+    return reinterpret_cast<FunctionBody*>(reinterpret_cast<char*>(fn) + dataOffset(0));
+}
+
 // Entries are never null on the stack, so functions are applied without the checks of
 // applyMonad and applyDyad.
 inline Value monadAsSelf(Value y, Value fn) {
     Value saved = session.selfFunction;
     session.selfFunction = fn;
-    Value z = bodyOf(fn)->monad(y, fn);
+    Value z = atomBodyOf(fn)->monad(y, fn);
     session.selfFunction = saved;
     return z;
 }
@@ -206,7 +213,7 @@ inline Value monadAsSelf(Value y, Value fn) {
 inline Value dyadAsSelf(Value x, Value y, Value fn) {
     Value saved = session.selfFunction;
     session.selfFunction = fn;
-    Value z = bodyOf(fn)->dyad(x, y, fn);
+    Value z = atomBodyOf(fn)->dyad(x, y, fn);
     session.selfFunction = saved;
     return z;
 }
@@ -382,11 +389,11 @@ template <bool Record>
             s = reduced<1, 3>(s, z);
             break;
         case 3:  // verb or noun, adverb
-            if (!(z = bodyOf(s[2].value)->monad(s[1].value, s[2].value))) return nullptr;
+            if (!(z = atomBodyOf(s[2].value)->monad(s[1].value, s[2].value))) return nullptr;
             s = reduced<1, 2>(s, z);
             break;
         case 4:  // verb or noun, conjunction, verb or noun
-            if (!(z = bodyOf(s[2].value)->dyad(s[1].value, s[3].value, s[2].value))) return nullptr;
+            if (!(z = atomBodyOf(s[2].value)->dyad(s[1].value, s[3].value, s[2].value))) return nullptr;
             s = reduced<1, 3>(s, z);
             break;
         case 5:  // three verbs: fork
@@ -614,11 +621,11 @@ rule2:  // noun verb noun: dyad
     MADE(1, 3);
 rule3:  // verb or noun, adverb
     session.noDisplay = false;
-    z = bodyOf(s[2].value)->monad(s[1].value, s[2].value);
+    z = atomBodyOf(s[2].value)->monad(s[1].value, s[2].value);
     MADE(1, 2);
 rule4:  // verb or noun, conjunction, verb or noun
     session.noDisplay = false;
-    z = bodyOf(s[2].value)->dyad(s[1].value, s[3].value, s[2].value);
+    z = atomBodyOf(s[2].value)->dyad(s[1].value, s[3].value, s[2].value);
     MADE(1, 3);
 rule5:  // three verbs: fork
     session.noDisplay = false;
