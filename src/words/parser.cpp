@@ -66,15 +66,16 @@ Value assignCell(Value nameCell, Value valueCell, Value) {
 }
 
 // Assigns the value to the target (a name, or a text or boxed list of names) in the table the
-// copula selects; false after an error.
-bool assign(Value target, Value copula, Value value) {
+// copula selects; null after an error, and otherwise not (a value that the callers only test, so
+// that no truth value is made of it).
+Value assign(Value target, Value copula, Value value) {
     Value table = targetTable(copula);
     if (target->type == T_NAME) return assignName(target, value, table);
     Value saved = indirectTable;
     indirectTable = table;
     Value done = dyadAtRank(target, value, nullptr, 0, 0, assignCell);
     indirectTable = saved;
-    return done != nullptr;
+    return done;
 }
 
 Value isAction(Value* s, int32_t first, int32_t last) {
