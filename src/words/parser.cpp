@@ -291,7 +291,9 @@ static_assert(resultClassesWhole());
 // steps that hold the classes of the words after the first.
 // A single shift followed by the dyad (rule 2), by the dyad and the parenthesis (rule 12), by the
 // assignment or by the end is one step of the two or three (OP_SHIFT_DYAD, OP_SHIFT_DYAD_PAREN,
-// OP_SHIFT_IS, OP_SHIFT_END), the steps after the first again holding their classes.
+// OP_SHIFT_IS, OP_SHIFT_END), the steps after the first again holding their classes. An assignment
+// to a shifted name (its class is a name's alone, so the word is one) is OP_SHIFT_IS_NAME, which
+// assigns without asking the target's type again.
 enum : uint8_t {
     OP_SHIFT = PARSE_RULE_COUNT,
     OP_LOOKUP,
@@ -302,7 +304,8 @@ enum : uint8_t {
     OP_SHIFT_DYAD,
     OP_SHIFT_DYAD_PAREN,
     OP_SHIFT_IS,
-    OP_SHIFT_END
+    OP_SHIFT_END,
+    OP_SHIFT_IS_NAME
 };
 
 struct PlanStep {
@@ -477,6 +480,7 @@ int32_t compilePlan(const Recording& recording, PlanStep* plan) {
                 continue;
             }
             uint8_t fused = after == 2 ? OP_SHIFT_DYAD : after == RULE_IS ? OP_SHIFT_IS : after == OP_END ? OP_SHIFT_END : 0;
+            if (fused == OP_SHIFT_IS && recording.steps[i].accepts == T_NAME) fused = OP_SHIFT_IS_NAME;
             if (fused) {
                 plan[i + 1] = recording.steps[i + 1];
                 plan[i].op = fused;
@@ -498,9 +502,9 @@ int32_t compilePlan(const Recording& recording, PlanStep* plan) {
     static const void* const codes[] = {&&rule0, &&rule1, &&rule2, &&rule3, &&rule4, &&rule5, &&rule6,
                                         &&rule7, &&rule8, &&rule9, &&rule9, &&ruleIs, &&rule12,
                                         &&shift, &&lookup, &&end, &&shift2, &&shift3, &&shift4,
-                                        &&shiftDyad, &&shiftDyadParen, &&shiftIs, &&shiftEnd};
+                                        &&shiftDyad, &&shiftDyadParen, &&shiftIs, &&shiftEnd, &&shiftIsName};
     static_assert(OP_SHIFT == 13 && OP_LOOKUP == 14 && OP_END == 15 && OP_SHIFT4 == 18 && OP_SHIFT_END == 22 &&
-                  RULE_IS == 11);
+                  OP_SHIFT_IS_NAME == 23 && RULE_IS == 11);
 #define NEXT_STEP goto* codes[(++step)->op]
 #define MADE(first, last)                                           \
     if (!z) goto out;                                               \
@@ -583,13 +587,25 @@ shiftDyadParen:  // ( noun verb noun ): the dyad's result alone stays
     session.noDisplay = false;  // the dyad may have run assignments of its own
     (s += 3)->value = z;
     NEXT_STEP;
-shiftIs:  // name copula value: the value stays
+shiftIs:  // target copula value: the value stays
     w = next[-1];
     if (!(w->type & step->accepts)) goto leave;
     --next;
     ++step;
     session.noDisplay = true;
     if (!assign(w, s[0].value, s[1].value)) {
+        z = nullptr;
+        goto out;
+    }
+    ++s;
+    NEXT_STEP;
+shiftIsName:  // as shiftIs, the word's class being a name's alone
+    w = next[-1];
+    if (!(w->type & step->accepts)) goto leave;
+    --next;
+    ++step;
+    session.noDisplay = true;
+    if (!assignName(w, s[1].value, targetTable(s[0].value))) {
         z = nullptr;
         goto out;
     }
