@@ -66,15 +66,16 @@ Value assignCell(Value nameCell, Value valueCell, Value) {
 }
 
 // Assigns the value to the target (a name, or a text or boxed list of names) in the table the
-// copula selects; false after an error.
-bool assign(Value target, Value copula, Value value) {
+// copula selects; null after an error, and otherwise not (a value that the callers only test, so
+// that no truth value is made of it).
+Value assign(Value target, Value copula, Value value) {
     Value table = targetTable(copula);
     if (target->type == T_NAME) return assignName(target, value, table);
     Value saved = indirectTable;
     indirectTable = table;
     Value done = dyadAtRank(target, value, nullptr, 0, 0, assignCell);
     indirectTable = saved;
-    return done != nullptr;
+    return done;
 }
 
 Value isAction(Value* s, int32_t first, int32_t last) {
@@ -193,12 +194,19 @@ static_assert(ruleIs(0, monadAction, 1, 2) && ruleIs(1, monadAction, 2, 3) && ru
               ruleIs(10, curryAction, 1, 2) && ruleIs(RULE_IS, isAction, 0, 2) &&
               ruleIs(12, parenthesisAction, 0, 2) && PARSE_RULE_COUNT == 13);
 
+// Every function is an atom (makeFunction makes each of them in a block of rank 0, and a copy keeps
+// the rank), so the parser finds a function's body at the data offset of rank 0 without reading
+// the rank.
+inline FunctionBody* atomBodyOf(Value fn) {
+    return reinterpret_cast<FunctionBody*>(reinterpret_cast<char*>(fn) + dataOffset(0));
+}
+
 // Entries are never null on the stack, so functions are applied without the checks of
 // applyMonad and applyDyad.
 inline Value monadAsSelf(Value y, Value fn) {
     Value saved = session.selfFunction;
     session.selfFunction = fn;
-    Value z = bodyOf(fn)->monad(y, fn);
+    Value z = atomBodyOf(fn)->monad(y, fn);
     session.selfFunction = saved;
     return z;
 }
@@ -206,7 +214,7 @@ inline Value monadAsSelf(Value y, Value fn) {
 inline Value dyadAsSelf(Value x, Value y, Value fn) {
     Value saved = session.selfFunction;
     session.selfFunction = fn;
-    Value z = bodyOf(fn)->dyad(x, y, fn);
+    Value z = atomBodyOf(fn)->dyad(x, y, fn);
     session.selfFunction = saved;
     return z;
 }
@@ -281,7 +289,24 @@ static_assert(resultClassesWhole());
 // Step operations: the rules by their numbers, then the two shifts and the end.
 // A plan shifts a run of two to four words in one step (OP_SHIFT2 to OP_SHIFT4), followed by the
 // steps that hold the classes of the words after the first.
-enum : uint8_t { OP_SHIFT = PARSE_RULE_COUNT, OP_LOOKUP, OP_END, OP_SHIFT2, OP_SHIFT3, OP_SHIFT4 };
+// A single shift followed by the dyad (rule 2), by the dyad and the parenthesis (rule 12), by the
+// assignment or by the end is one step of the two or three (OP_SHIFT_DYAD, OP_SHIFT_DYAD_PAREN,
+// OP_SHIFT_IS, OP_SHIFT_END), the steps after the first again holding their classes. An assignment
+// to a shifted name (its class is a name's alone, so the word is one) is OP_SHIFT_IS_NAME, which
+// assigns without asking the target's type again.
+enum : uint8_t {
+    OP_SHIFT = PARSE_RULE_COUNT,
+    OP_LOOKUP,
+    OP_END,
+    OP_SHIFT2,
+    OP_SHIFT3,
+    OP_SHIFT4,
+    OP_SHIFT_DYAD,
+    OP_SHIFT_DYAD_PAREN,
+    OP_SHIFT_IS,
+    OP_SHIFT_END,
+    OP_SHIFT_IS_NAME
+};
 
 struct PlanStep {
     uint16_t accepts;  // the class of the produced entry; 0 for a rule that makes no new entry
@@ -368,11 +393,11 @@ template <bool Record>
             s = reduced<1, 3>(s, z);
             break;
         case 3:  // verb or noun, adverb
-            if (!(z = bodyOf(s[2].value)->monad(s[1].value, s[2].value))) return nullptr;
+            if (!(z = atomBodyOf(s[2].value)->monad(s[1].value, s[2].value))) return nullptr;
             s = reduced<1, 2>(s, z);
             break;
         case 4:  // verb or noun, conjunction, verb or noun
-            if (!(z = bodyOf(s[2].value)->dyad(s[1].value, s[3].value, s[2].value))) return nullptr;
+            if (!(z = atomBodyOf(s[2].value)->dyad(s[1].value, s[3].value, s[2].value))) return nullptr;
             s = reduced<1, 3>(s, z);
             break;
         case 5:  // three verbs: fork
@@ -445,6 +470,24 @@ int32_t compilePlan(const Recording& recording, PlanStep* plan) {
         while (run < 4 && i + run < recording.length && recording.steps[i + run].op == OP_SHIFT) ++run;
         for (int32_t j = 0; j < (run ? run : 1); ++j) plan[i + j] = recording.steps[i + j];
         if (run >= 2) plan[i].op = uint8_t(OP_SHIFT2 + run - 2);
+        if (run == 1 && i + 1 < recording.length) {
+            uint8_t after = recording.steps[i + 1].op;
+            if (after == 2 && i + 2 < recording.length && recording.steps[i + 2].op == 12) {
+                plan[i + 1] = recording.steps[i + 1];
+                plan[i + 2] = recording.steps[i + 2];
+                plan[i].op = OP_SHIFT_DYAD_PAREN;
+                i += 3;
+                continue;
+            }
+            uint8_t fused = after == 2 ? OP_SHIFT_DYAD : after == RULE_IS ? OP_SHIFT_IS : after == OP_END ? OP_SHIFT_END : 0;
+            if (fused == OP_SHIFT_IS && recording.steps[i].accepts == T_NAME) fused = OP_SHIFT_IS_NAME;
+            if (fused) {
+                plan[i + 1] = recording.steps[i + 1];
+                plan[i].op = fused;
+                i += 2;
+                continue;
+            }
+        }
         i += run ? run : 1;
     }
     return recording.length;
@@ -458,8 +501,10 @@ int32_t compilePlan(const Recording& recording, PlanStep* plan) {
     // step, each predicted on its own).
     static const void* const codes[] = {&&rule0, &&rule1, &&rule2, &&rule3, &&rule4, &&rule5, &&rule6,
                                         &&rule7, &&rule8, &&rule9, &&rule9, &&ruleIs, &&rule12,
-                                        &&shift, &&lookup, &&end, &&shift2, &&shift3, &&shift4};
-    static_assert(OP_SHIFT == 13 && OP_LOOKUP == 14 && OP_END == 15 && OP_SHIFT4 == 18 && RULE_IS == 11);
+                                        &&shift, &&lookup, &&end, &&shift2, &&shift3, &&shift4,
+                                        &&shiftDyad, &&shiftDyadParen, &&shiftIs, &&shiftEnd, &&shiftIsName};
+    static_assert(OP_SHIFT == 13 && OP_LOOKUP == 14 && OP_END == 15 && OP_SHIFT4 == 18 && OP_SHIFT_END == 22 &&
+                  OP_SHIFT_IS_NAME == 23 && RULE_IS == 11);
 #define NEXT_STEP goto* codes[(++step)->op]
 #define MADE(first, last)                                           \
     if (!z) goto out;                                               \
@@ -513,6 +558,64 @@ shift4:
     RUN_END(4);
 #undef RUN_WORD
 #undef RUN_END
+    // The fused steps: the word shifted (and checked) as by shift, then the rule on the entries
+    // below it with the word in its place.
+shiftDyad:  // edge, noun verb noun: the dyad's result and the edge stay
+    w = next[-1];
+    if (!(w->type & step->accepts)) goto leave;
+    --next;
+    ++step;
+    session.noDisplay = false;
+    if (!(z = dyadAsSelf(s[0].value, s[2].value, s[1].value))) goto out;
+    s[1].value = w;
+    (++s)[1].value = z;
+    if (!(z->type & step->accepts)) goto leave;
+    NEXT_STEP;
+shiftDyadParen:  // ( noun verb noun ): the dyad's result alone stays
+    w = next[-1];
+    if (!(w->type & step->accepts)) goto leave;
+    --next;
+    ++step;
+    session.noDisplay = false;
+    if (!(z = dyadAsSelf(s[0].value, s[2].value, s[1].value))) goto out;
+    if (!(z->type & step->accepts)) {
+        s[1].value = w;
+        (++s)[1].value = z;
+        goto leave;
+    }
+    ++step;
+    session.noDisplay = false;  // the dyad may have run assignments of its own
+    (s += 3)->value = z;
+    NEXT_STEP;
+shiftIs:  // target copula value: the value stays
+    w = next[-1];
+    if (!(w->type & step->accepts)) goto leave;
+    --next;
+    ++step;
+    session.noDisplay = true;
+    if (!assign(w, s[0].value, s[1].value)) {
+        z = nullptr;
+        goto out;
+    }
+    ++s;
+    NEXT_STEP;
+shiftIsName:  // as shiftIs, the word's class being a name's alone
+    w = next[-1];
+    if (!(w->type & step->accepts)) goto leave;
+    --next;
+    ++step;
+    session.noDisplay = true;
+    if (!assignName(w, s[1].value, targetTable(s[0].value))) {
+        z = nullptr;
+        goto out;
+    }
+    ++s;
+    NEXT_STEP;
+shiftEnd:  // the last word, then the value below it
+    w = next[-1];
+    if (!(w->type & step->accepts)) goto leave;
+    z = s[0].value;
+    goto out;
 lookup:
     w = next[-1];
     if (w->type != T_NAME) goto leave;
@@ -535,11 +638,11 @@ rule2:  // noun verb noun: dyad
     MADE(1, 3);
 rule3:  // verb or noun, adverb
     session.noDisplay = false;
-    z = bodyOf(s[2].value)->monad(s[1].value, s[2].value);
+    z = atomBodyOf(s[2].value)->monad(s[1].value, s[2].value);
     MADE(1, 2);
 rule4:  // verb or noun, conjunction, verb or noun
     session.noDisplay = false;
-    z = bodyOf(s[2].value)->dyad(s[1].value, s[3].value, s[2].value);
+    z = atomBodyOf(s[2].value)->dyad(s[1].value, s[3].value, s[2].value);
     MADE(1, 3);
 rule5:  // three verbs: fork
     session.noDisplay = false;
