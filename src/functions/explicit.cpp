@@ -3,7 +3,6 @@
 // a valence in a fresh local table under the control of $. . Fast path: a line runs from one
 // copy of its compiled word queue; words are formed once, when the function is defined.
 #include "functions/explicit.h"
-#include <cstring>
 #include "arrays/constructors.h"
 #include "functions/function.h"
 #include "functions/operators.h"
@@ -179,17 +178,51 @@ bool bindLocals(Value x, Value y, Value labels, int32_t n, Value table) {
     return true;
 }
 
+// Whether two name blocks spell the same name, compared byte by byte in line: the names here are
+// a few characters, for which a library call costs more than the comparison.
+inline bool sameNameText(Value a, Value b) {
+    int32_t n = a->count;
+    if (n != b->count) return false;
+    const uint8_t* p = bytesOf(a);
+    const uint8_t* q = bytesOf(b);
+    for (int32_t i = 0; i < n; ++i)
+        if (p[i] != q[i]) return false;
+    return true;
+}
+
+// arrayBytes of an integer list of n items (header, one shape entry, the items), known here so
+// that each call's first control list is counted without the general computation.
+constexpr int32_t intListBytes(int32_t n) {
+    int64_t bytes = 4 * (5 + int64_t(n));
+    return bytes >= INT32_MAX ? INT32_MAX : int32_t(bytes);
+}
+
+// arrayBytes of a result that holds no references, with the common types worked out in line.
+inline int32_t leafBytes(Value z) {
+    int64_t count = z->count, rank = z->rank, words;
+    switch (z->type) {
+    case T_INT: words = count; break;
+    case T_FLOAT: words = 2 * count; break;
+    case T_BOOL: case T_CHAR: words = (count + 4) / 4; break;  // a byte each and a NUL
+    default: return arrayBytes(z->type, z->count, z->rank);
+    }
+    int64_t bytes = 4 * (4 + rank + words);
+    return bytes >= INT32_MAX ? INT32_MAX : int32_t(bytes);
+}
+
+// The slot where $. was found bound last, in whichever call: the local tables of one function are
+// filled alike, so that the slot found in one call mostly serves the next, and every use checks it.
+int32_t rememberedDollarSlot = -1;
+
 // The value bound to $. after a line, read at `slot`, the slot where the binding was found last:
 // a table binds a name in one slot at most, so a slot holding the name is the binding, whatever
 // the line did. Otherwise the slot is found again (-1 when $. is not bound).
 Value boundControl(Value dollar, Value table, int32_t& slot) {
-    if (slot >= 0) {
+    if (slot >= 0 && slot < table->count) {
         const SymbolEntry& entry = entriesOf(table)[slot];
         Value stored = entry.name;
         if (stored == dollar) return entry.value;
-        if (stored && stored != constants.mark && stored->count == dollar->count &&
-            std::memcmp(dataOf(stored), dataOf(dollar), size_t(dollar->count)) == 0)
-            return entry.value;
+        if (stored && stored != constants.mark && sameNameText(stored, dollar)) return entry.value;
     }
     slot = bindingSlot(dollar, table);
     return slot < 0 ? nullptr : entriesOf(table)[slot].value;
@@ -205,13 +238,13 @@ Value runLines(Value queues, Value table) {
     // The first control list, 0 1 ... n-1, is counted as made and registered, but only its rest is
     // made, to be bound to $. for line 0: the temporaries stack would hold the list to the end of
     // the call, so its registration stands for it exactly.
-    int32_t firstBytes = arrayBytes(T_INT, n, 1);
+    int32_t firstBytes = intListBytes(n);
     if (!fitsValueLimit(firstBytes)) return fail(E_LIMIT);
     countTemporary(firstBytes);
-    if (errorPending()) return nullptr;
+    if (session.errorCode != 0) return nullptr;  // errorPending(), without the call
     Value control = nullptr;  // the control list that a line gave, once one has
     int32_t loopMark = tempMark();
-    int32_t dollarSlot = -1;
+    int32_t dollarSlot = rememberedDollarSlot;
     Value result = nullptr;
     // Each line's temporaries are released before the rest of the next control list is made.
     Value rest = intProgression(n - 1, 1, 1);
@@ -224,6 +257,7 @@ Value runLines(Value queues, Value table) {
         result = assigned ? parseSentence(queue) : nullptr;
         if (!result) break;
         Value next = boundControl(dollar, table, dollarSlot);
+        rememberedDollarSlot = dollarSlot;
         if (!next || next->count == 0) break;
         Value c = asIntegers(next);
         if (c && c->rank > 1) c = fail(E_DEFN);
@@ -305,7 +339,7 @@ Value runExplicit(Value x, Value y, Value self) {
     // references is only counted as copied here, and is copied when it is kept only if something
     // else still holds it (see keepCountedCopy).
     bool leaf = z && !(z->type & REFERENCE_MASK);
-    int32_t copyBytes = leaf ? arrayBytes(z->type, z->count, z->rank) : 0;
+    int32_t copyBytes = leaf ? leafBytes(z) : 0;
     if (leaf) countTemporary(copyBytes);
     else if (z) z = deepCopy(z);
     releaseBindings(table);
