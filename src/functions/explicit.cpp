@@ -214,6 +214,45 @@ inline int32_t leafBytes(Value z) {
 // filled alike, so that the slot found in one call mostly serves the next, and every use checks it.
 int32_t rememberedDollarSlot = -1;
 
+// Where the probe of $. starts in a local table: fixed by the name's text and the capacity, so
+// worked out once.
+int32_t dollarProbeSlot(Value dollar, Value table) {
+    static int32_t capacity = -1, slot = -1;
+    if (table->count != capacity) {
+        slot = probeStart(dollar, table->count).slot;
+        capacity = table->count;
+    }
+    return slot;
+}
+
+// assignName(dollar, rest, table) for the rest of a control list, done here when $. is bound where
+// its probe starts or that slot is empty, as assignName does it then: the binding is stored in
+// that slot, the counts change in the same order, and a replaced noun is freed last. Whatever
+// else (a name in the way, an erased slot, a stored name or value that needs more) is left to
+// assignName.
+inline bool assignControl(Value dollar, Value rest, Value table, int32_t probeSlot) {
+    if (!rest) return false;
+    SymbolEntry& first = entriesOf(table)[probeSlot];
+    Value stored = first.name;
+    if (!stored) {
+        ++dollar->refCount;
+        ++rest->refCount;
+        first = {dollar, rest};
+        return true;
+    }
+    Value old = first.value;
+    bool sameBlock = stored == dollar;
+    if (!old || !isNoun(old) || (!sameBlock && (stored == constants.mark || stored->refCount == 1 ||
+                                                !sameNameText(stored, dollar))))
+        return assignName(dollar, rest, table) != nullptr;
+    if (!sameBlock) ++dollar->refCount;
+    ++rest->refCount;
+    if (!sameBlock) --stored->refCount;
+    first = {dollar, rest};
+    if (--old->refCount == 0) freeReleased(old);
+    return true;
+}
+
 // The value bound to $. after a line, read at `slot`, the slot where the binding was found last:
 // a table binds a name in one slot at most, so a slot holding the name is the binding, whatever
 // the line did. Otherwise the slot is found again (-1 when $. is not bound).
@@ -245,6 +284,7 @@ Value runLines(Value queues, Value table) {
     Value control = nullptr;  // the control list that a line gave, once one has
     int32_t loopMark = tempMark();
     int32_t dollarSlot = rememberedDollarSlot;
+    int32_t probeSlot = dollarProbeSlot(dollar, table);
     Value result = nullptr;
     // Each line's temporaries are released before the rest of the next control list is made.
     Value rest = intProgression(n - 1, 1, 1);
@@ -252,7 +292,7 @@ Value runLines(Value queues, Value table) {
         // Counted as the copy of the queue that each line is parsed from, though the parser reads
         // the line's own queue.
         Value queue = boxesOf(queues)[k];
-        bool assigned = assignName(dollar, rest, table);
+        bool assigned = assignControl(dollar, rest, table, probeSlot);
         if (assigned) countTemporary(boxListBytes(queue->count));
         result = assigned ? parseSentence(queue) : nullptr;
         if (!result) break;
