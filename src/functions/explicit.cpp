@@ -166,6 +166,33 @@ Value localName(Value shared) {
     return session.errorCode != 0 ? nullptr : shared;  // errorPending(), without the call
 }
 
+// Where the probe of one of the shared names x. y. $. starts in a local table: fixed by the name's
+// text and the table's capacity, so worked out once for each.
+struct ProbeSlotCache {
+    int32_t capacity = -1, slot = -1;
+    int32_t of(Value name, Value table) {
+        if (table->count != capacity) {
+            slot = probeStart(name, table->count).slot;
+            capacity = table->count;
+        }
+        return slot;
+    }
+};
+ProbeSlotCache probeOfX, probeOfY, probeOfDollar;
+
+// assignName(name, value, table) for a name not yet bound in the table, done here when the slot
+// where its probe starts is empty, as assignName does it then: both are retained and the binding
+// is stored in that slot. Otherwise left to assignName.
+inline bool bindShared(Value name, Value value, Value table, ProbeSlotCache& probe) {
+    if (!name || !value) return false;
+    SymbolEntry& first = entriesOf(table)[probe.of(name, table)];
+    if (first.name) return assignName(name, value, table) != nullptr;
+    retain(name);
+    retain(value);
+    first = {name, value};
+    return true;
+}
+
 // Binds every label to the lines from its own to the last, then x. and y. .
 bool bindLocals(Value x, Value y, Value labels, int32_t n, Value table) {
     int32_t rows = labels->count / 2;
@@ -173,8 +200,8 @@ bool bindLocals(Value x, Value y, Value labels, int32_t n, Value table) {
         int32_t line = intsOf(boxesOf(labels)[2 * r + 1])[0];
         if (!assignName(boxesOf(labels)[2 * r], intProgression(n - line, line, 1), table)) return false;
     }
-    if (x && !assignName(localName(constants.nameX), x, table)) return false;
-    if (y && !assignName(localName(constants.nameY), y, table)) return false;
+    if (x && !bindShared(localName(constants.nameX), x, table, probeOfX)) return false;
+    if (y && !bindShared(localName(constants.nameY), y, table, probeOfY)) return false;
     return true;
 }
 
@@ -213,17 +240,6 @@ inline int32_t leafBytes(Value z) {
 // The slot where $. was found bound last, in whichever call: the local tables of one function are
 // filled alike, so that the slot found in one call mostly serves the next, and every use checks it.
 int32_t rememberedDollarSlot = -1;
-
-// Where the probe of $. starts in a local table: fixed by the name's text and the capacity, so
-// worked out once.
-int32_t dollarProbeSlot(Value dollar, Value table) {
-    static int32_t capacity = -1, slot = -1;
-    if (table->count != capacity) {
-        slot = probeStart(dollar, table->count).slot;
-        capacity = table->count;
-    }
-    return slot;
-}
 
 // assignName(dollar, rest, table) for the rest of a control list, done here when $. is bound where
 // its probe starts or that slot is empty, as assignName does it then: the binding is stored in
@@ -284,7 +300,7 @@ Value runLines(Value queues, Value table) {
     Value control = nullptr;  // the control list that a line gave, once one has
     int32_t loopMark = tempMark();
     int32_t dollarSlot = rememberedDollarSlot;
-    int32_t probeSlot = dollarProbeSlot(dollar, table);
+    int32_t probeSlot = probeOfDollar.of(dollar, table);
     Value result = nullptr;
     // Each line's temporaries are released before the rest of the next control list is made.
     Value rest = intProgression(n - 1, 1, 1);
