@@ -118,7 +118,7 @@ bool scalarIntArg(Value y, int32_t& out) {
     return true;
 }
 
-Value asIntegers(Value y) {
+Value asIntegersInGeneral(Value y) {
     if (!y) return nullptr;
     if (y->count != 0 && !isNumeric(y)) return fail(E_DOMAIN);
     if (y->type == T_INT) return y;

@@ -23,7 +23,11 @@
 
 // Returns false (with the error signalled) when y is not a usable integer scalar.
 [[nodiscard]] bool scalarIntArg(Value y, int32_t& out);
-[[nodiscard]] Value asIntegers(Value y);
+// y as integers: y itself when it is integer already, else converted (domain error if it is not
+// numeric or not integral). The integer case is settled in line, as the control list of every
+// explicit line reads it.
+[[nodiscard]] Value asIntegersInGeneral(Value y);
+[[nodiscard]] inline Value asIntegers(Value y) { return y && y->type == T_INT ? y : asIntegersInGeneral(y); }
 [[nodiscard]] Value requireNoun(Value x);
 [[nodiscard]] Value requireText(Value y);
 int32_t atomsPerItem(Value y);

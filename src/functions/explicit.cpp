@@ -3,7 +3,6 @@
 // a valence in a fresh local table under the control of $. . Fast path: a line runs from one
 // copy of its compiled word queue; words are formed once, when the function is defined.
 #include "functions/explicit.h"
-#include <cstring>
 #include "arrays/constructors.h"
 #include "functions/function.h"
 #include "functions/operators.h"
@@ -167,6 +166,35 @@ Value localName(Value shared) {
     return session.errorCode != 0 ? nullptr : shared;  // errorPending(), without the call
 }
 
+// Where the probe of one of the shared names x. y. $. starts in a local table: fixed by the name's
+// text and the table's capacity, so worked out once for each.
+struct ProbeSlotCache {
+    int32_t capacity = -1, slot = -1;
+    int32_t of(Value name, Value table) {
+        if (table->count != capacity) {
+            slot = probeStart(name, table->count).slot;
+            capacity = table->count;
+        }
+        return slot;
+    }
+};
+ProbeSlotCache probeOfX, probeOfY, probeOfDollar;
+
+// assignName(name, value, table) for a name not yet bound in the table, done here when the slot
+// where its probe starts is empty, as assignName does it then: both are retained and the binding
+// is stored in that slot. Otherwise left to assignName.
+inline bool bindShared(Value name, Value value, Value table, ProbeSlotCache& probe) {
+    if (!name || !value) return false;
+    int32_t slot = probe.of(name, table);
+    SymbolEntry& first = entriesOf(table)[slot];
+    if (first.name) return assignName(name, value, table) != nullptr;
+    retain(name);
+    retain(value);
+    first = {name, value};
+    noteFilled(table, slot);
+    return true;
+}
+
 // Binds every label to the lines from its own to the last, then x. and y. .
 bool bindLocals(Value x, Value y, Value labels, int32_t n, Value table) {
     int32_t rows = labels->count / 2;
@@ -174,8 +202,73 @@ bool bindLocals(Value x, Value y, Value labels, int32_t n, Value table) {
         int32_t line = intsOf(boxesOf(labels)[2 * r + 1])[0];
         if (!assignName(boxesOf(labels)[2 * r], intProgression(n - line, line, 1), table)) return false;
     }
-    if (x && !assignName(localName(constants.nameX), x, table)) return false;
-    if (y && !assignName(localName(constants.nameY), y, table)) return false;
+    if (x && !bindShared(localName(constants.nameX), x, table, probeOfX)) return false;
+    if (y && !bindShared(localName(constants.nameY), y, table, probeOfY)) return false;
+    return true;
+}
+
+// Whether two name blocks spell the same name, compared byte by byte in line: the names here are
+// a few characters, for which a library call costs more than the comparison.
+inline bool sameNameText(Value a, Value b) {
+    int32_t n = a->count;
+    if (n != b->count) return false;
+    const uint8_t* p = bytesOf(a);
+    const uint8_t* q = bytesOf(b);
+    for (int32_t i = 0; i < n; ++i)
+        if (p[i] != q[i]) return false;
+    return true;
+}
+
+// arrayBytes of an integer list of n items (header, one shape entry, the items), known here so
+// that each call's first control list is counted without the general computation.
+constexpr int32_t intListBytes(int32_t n) {
+    int64_t bytes = 4 * (5 + int64_t(n));
+    return bytes >= INT32_MAX ? INT32_MAX : int32_t(bytes);
+}
+
+// arrayBytes of a result that holds no references, with the common types worked out in line.
+inline int32_t leafBytes(Value z) {
+    int64_t count = z->count, rank = z->rank, words;
+    switch (z->type) {
+    case T_INT: words = count; break;
+    case T_FLOAT: words = 2 * count; break;
+    case T_BOOL: case T_CHAR: words = (count + 4) / 4; break;  // a byte each and a NUL
+    default: return arrayBytes(z->type, z->count, z->rank);
+    }
+    int64_t bytes = 4 * (4 + rank + words);
+    return bytes >= INT32_MAX ? INT32_MAX : int32_t(bytes);
+}
+
+// The slot where $. was found bound last, in whichever call: the local tables of one function are
+// filled alike, so that the slot found in one call mostly serves the next, and every use checks it.
+int32_t rememberedDollarSlot = -1;
+
+// assignName(dollar, rest, table) for the rest of a control list, done here when $. is bound where
+// its probe starts or that slot is empty, as assignName does it then: the binding is stored in
+// that slot, the counts change in the same order, and a replaced noun is freed last. Whatever
+// else (a name in the way, an erased slot, a stored name or value that needs more) is left to
+// assignName.
+inline bool assignControl(Value dollar, Value rest, Value table, int32_t probeSlot) {
+    if (!rest) return false;
+    SymbolEntry& first = entriesOf(table)[probeSlot];
+    Value stored = first.name;
+    if (!stored) {
+        ++dollar->refCount;
+        ++rest->refCount;
+        first = {dollar, rest};
+        noteFilled(table, probeSlot);
+        return true;
+    }
+    Value old = first.value;
+    bool sameBlock = stored == dollar;
+    if (!old || !isNoun(old) || (!sameBlock && (stored == constants.mark || stored->refCount == 1 ||
+                                                !sameNameText(stored, dollar))))
+        return assignName(dollar, rest, table) != nullptr;
+    if (!sameBlock) ++dollar->refCount;
+    ++rest->refCount;
+    if (!sameBlock) --stored->refCount;
+    first = {dollar, rest};
+    if (--old->refCount == 0) freeReleased(old);
     return true;
 }
 
@@ -183,13 +276,11 @@ bool bindLocals(Value x, Value y, Value labels, int32_t n, Value table) {
 // a table binds a name in one slot at most, so a slot holding the name is the binding, whatever
 // the line did. Otherwise the slot is found again (-1 when $. is not bound).
 Value boundControl(Value dollar, Value table, int32_t& slot) {
-    if (slot >= 0) {
+    if (slot >= 0 && slot < table->count) {
         const SymbolEntry& entry = entriesOf(table)[slot];
         Value stored = entry.name;
         if (stored == dollar) return entry.value;
-        if (stored && stored != constants.mark && stored->count == dollar->count &&
-            std::memcmp(dataOf(stored), dataOf(dollar), size_t(dollar->count)) == 0)
-            return entry.value;
+        if (stored && stored != constants.mark && sameNameText(stored, dollar)) return entry.value;
     }
     slot = bindingSlot(dollar, table);
     return slot < 0 ? nullptr : entriesOf(table)[slot].value;
@@ -205,13 +296,14 @@ Value runLines(Value queues, Value table) {
     // The first control list, 0 1 ... n-1, is counted as made and registered, but only its rest is
     // made, to be bound to $. for line 0: the temporaries stack would hold the list to the end of
     // the call, so its registration stands for it exactly.
-    int32_t firstBytes = arrayBytes(T_INT, n, 1);
+    int32_t firstBytes = intListBytes(n);
     if (!fitsValueLimit(firstBytes)) return fail(E_LIMIT);
     countTemporary(firstBytes);
-    if (errorPending()) return nullptr;
+    if (session.errorCode != 0) return nullptr;  // errorPending(), without the call
     Value control = nullptr;  // the control list that a line gave, once one has
     int32_t loopMark = tempMark();
-    int32_t dollarSlot = -1;
+    int32_t dollarSlot = rememberedDollarSlot;
+    int32_t probeSlot = probeOfDollar.of(dollar, table);
     Value result = nullptr;
     // Each line's temporaries are released before the rest of the next control list is made.
     Value rest = intProgression(n - 1, 1, 1);
@@ -219,11 +311,12 @@ Value runLines(Value queues, Value table) {
         // Counted as the copy of the queue that each line is parsed from, though the parser reads
         // the line's own queue.
         Value queue = boxesOf(queues)[k];
-        bool assigned = assignName(dollar, rest, table);
+        bool assigned = assignControl(dollar, rest, table, probeSlot);
         if (assigned) countTemporary(boxListBytes(queue->count));
         result = assigned ? parseSentence(queue) : nullptr;
         if (!result) break;
         Value next = boundControl(dollar, table, dollarSlot);
+        rememberedDollarSlot = dollarSlot;
         if (!next || next->count == 0) break;
         Value c = asIntegers(next);
         if (c && c->rank > 1) c = fail(E_DEFN);
@@ -305,7 +398,7 @@ Value runExplicit(Value x, Value y, Value self) {
     // references is only counted as copied here, and is copied when it is kept only if something
     // else still holds it (see keepCountedCopy).
     bool leaf = z && !(z->type & REFERENCE_MASK);
-    int32_t copyBytes = leaf ? arrayBytes(z->type, z->count, z->rank) : 0;
+    int32_t copyBytes = leaf ? leafBytes(z) : 0;
     if (leaf) countTemporary(copyBytes);
     else if (z) z = deepCopy(z);
     releaseBindings(table);

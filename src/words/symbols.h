@@ -34,3 +34,17 @@ struct ProbeStart {
     int32_t step;
 };
 ProbeStart probeStart(Value name, int32_t capacity);
+
+// A local table notes in a spare word of its block which pairs of its slots have been filled since
+// it was made or last emptied, so that releasing it visits only those. The word is the padding
+// after a rank-1 header's one shape entry, before the data's 8-byte boundary: no figure counts it,
+// and a table is made with it cleared (every new table block is cleared, and releaseBindings clears
+// it before a table is kept for reuse).
+static_assert(dataOffset(1) == int32_t(sizeof(ArrayHeader)) + 8, "a spare word after a rank-1 shape");
+static_assert((LOCAL_TABLE_SIZE + 1) / 2 <= 32, "a bit for each pair of a local table's slots");
+inline uint32_t& filledPairsOf(Value table) { return reinterpret_cast<uint32_t*>(table + 1)[1]; }
+
+// Every store of a binding into an empty slot notes it, here or in assignName.
+inline void noteFilled(Value table, int32_t slot) {
+    if (table->count == LOCAL_TABLE_SIZE) filledPairsOf(table) |= 1u << (slot >> 1);
+}
