@@ -682,6 +682,13 @@ end:  // the recorded run ended in a value, and this stack has the classes of th
     goto out;
 leave:
     z = leavePlan(words, next, s, bottom);
+    {
+        // A plan left once is recorded again on the next run, so that a line whose classes have
+        // changed for good, or a queue at the address of a freed one, gets a plan of its own.
+        PlanSlot& left = slotOf(words);
+        if (--left.busy == 0) left.length = 0;
+    }
+    return z;
 out:
     --slotOf(words).busy;  // worked out again rather than held in a register through the steps
     return z;
