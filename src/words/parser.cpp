@@ -134,9 +134,12 @@ static_assert(PARSE_RULE_COUNT <= 16, "the rule sets hold one bit per rule");
 constexpr uint32_t kDeBruijn = 0x077cb531u;
 constexpr uint32_t typeIndex(uint32_t type) { return (type * kDeBruijn) >> 27; }
 
-struct PositionSets {
-    uint64_t ofIndex[32];
+// A table with one entry for each type index.
+template <class Entry>
+struct ByTypeIndex {
+    Entry ofIndex[32];
 };
+using PositionSets = ByTypeIndex<uint64_t>;
 
 constexpr PositionSets buildPositionSets() {
     PositionSets sets{};
@@ -250,9 +253,7 @@ template <int First, int Last>
 // queue at the address of a freed one) can only leave the plan early.
 
 // The types whose sets equal those of type, as a mask of type bits.
-struct TypeClasses {
-    uint32_t ofIndex[32];
-};
+using TypeClasses = ByTypeIndex<uint32_t>;
 
 constexpr TypeClasses buildTypeClasses() {
     TypeClasses classes{};
@@ -560,11 +561,13 @@ shift4:
 #undef RUN_END
     // The fused steps: the word shifted (and checked) as by shift, then the rule on the entries
     // below it with the word in its place.
+#define TAKE_FUSED_WORD                         \
+    w = next[-1];                               \
+    if (!(w->type & step->accepts)) goto leave; \
+    --next;                                     \
+    ++step
 shiftDyad:  // edge, noun verb noun: the dyad's result and the edge stay
-    w = next[-1];
-    if (!(w->type & step->accepts)) goto leave;
-    --next;
-    ++step;
+    TAKE_FUSED_WORD;
     session.noDisplay = false;
     if (!(z = dyadAsSelf(s[0].value, s[2].value, s[1].value))) goto out;
     s[1].value = w;
@@ -572,10 +575,7 @@ shiftDyad:  // edge, noun verb noun: the dyad's result and the edge stay
     if (!(z->type & step->accepts)) goto leave;
     NEXT_STEP;
 shiftDyadParen:  // ( noun verb noun ): the dyad's result alone stays
-    w = next[-1];
-    if (!(w->type & step->accepts)) goto leave;
-    --next;
-    ++step;
+    TAKE_FUSED_WORD;
     session.noDisplay = false;
     if (!(z = dyadAsSelf(s[0].value, s[2].value, s[1].value))) goto out;
     if (!(z->type & step->accepts)) {
@@ -588,10 +588,7 @@ shiftDyadParen:  // ( noun verb noun ): the dyad's result alone stays
     (s += 3)->value = z;
     NEXT_STEP;
 shiftIs:  // target copula value: the value stays
-    w = next[-1];
-    if (!(w->type & step->accepts)) goto leave;
-    --next;
-    ++step;
+    TAKE_FUSED_WORD;
     session.noDisplay = true;
     if (!assign(w, s[0].value, s[1].value)) {
         z = nullptr;
@@ -600,10 +597,7 @@ shiftIs:  // target copula value: the value stays
     ++s;
     NEXT_STEP;
 shiftIsName:  // as shiftIs, the word's class being a name's alone
-    w = next[-1];
-    if (!(w->type & step->accepts)) goto leave;
-    --next;
-    ++step;
+    TAKE_FUSED_WORD;
     session.noDisplay = true;
     if (!assignName(w, s[1].value, targetTable(s[0].value))) {
         z = nullptr;
@@ -694,6 +688,7 @@ out:
     return z;
 #undef MADE
 #undef NEXT_STEP
+#undef TAKE_FUSED_WORD
 }
 
 // A queue parsed with a local table in use (a line of an explicit definition, or a text that one
