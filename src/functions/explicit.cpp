@@ -180,19 +180,9 @@ struct ProbeSlotCache {
 };
 ProbeSlotCache probeOfX, probeOfY, probeOfDollar;
 
-// assignName(name, value, table) for a name not yet bound in the table, done here when the slot
-// where its probe starts is empty, as assignName does it then: both are retained and the binding
-// is stored in that slot. Otherwise left to assignName.
+// assignName for one of the shared names, whose probe start is worked out once.
 inline bool bindShared(Value name, Value value, Value table, ProbeSlotCache& probe) {
-    if (!name || !value) return false;
-    int32_t slot = probe.of(name, table);
-    SymbolEntry& first = entriesOf(table)[slot];
-    if (first.name) return assignName(name, value, table) != nullptr;
-    retain(name);
-    retain(value);
-    first = {name, value};
-    noteFilled(table, slot);
-    return true;
+    return name && value && assignNameAt(name, value, table, probe.of(name, table)) != nullptr;
 }
 
 // Binds every label to the lines from its own to the last, then x. and y. .
@@ -204,18 +194,6 @@ bool bindLocals(Value x, Value y, Value labels, int32_t n, Value table) {
     }
     if (x && !bindShared(localName(constants.nameX), x, table, probeOfX)) return false;
     if (y && !bindShared(localName(constants.nameY), y, table, probeOfY)) return false;
-    return true;
-}
-
-// Whether two name blocks spell the same name, compared byte by byte in line: the names here are
-// a few characters, for which a library call costs more than the comparison.
-inline bool sameNameText(Value a, Value b) {
-    int32_t n = a->count;
-    if (n != b->count) return false;
-    const uint8_t* p = bytesOf(a);
-    const uint8_t* q = bytesOf(b);
-    for (int32_t i = 0; i < n; ++i)
-        if (p[i] != q[i]) return false;
     return true;
 }
 
@@ -239,53 +217,6 @@ inline int32_t leafBytes(Value z) {
     return bytes >= INT32_MAX ? INT32_MAX : int32_t(bytes);
 }
 
-// The slot where $. was found bound last, in whichever call: the local tables of one function are
-// filled alike, so that the slot found in one call mostly serves the next, and every use checks it.
-int32_t rememberedDollarSlot = -1;
-
-// assignName(dollar, rest, table) for the rest of a control list, done here when $. is bound where
-// its probe starts or that slot is empty, as assignName does it then: the binding is stored in
-// that slot, the counts change in the same order, and a replaced noun is freed last. Whatever
-// else (a name in the way, an erased slot, a stored name or value that needs more) is left to
-// assignName.
-inline bool assignControl(Value dollar, Value rest, Value table, int32_t probeSlot) {
-    if (!rest) return false;
-    SymbolEntry& first = entriesOf(table)[probeSlot];
-    Value stored = first.name;
-    if (!stored) {
-        ++dollar->refCount;
-        ++rest->refCount;
-        first = {dollar, rest};
-        noteFilled(table, probeSlot);
-        return true;
-    }
-    Value old = first.value;
-    bool sameBlock = stored == dollar;
-    if (!old || !isNoun(old) || (!sameBlock && (stored == constants.mark || stored->refCount == 1 ||
-                                                !sameNameText(stored, dollar))))
-        return assignName(dollar, rest, table) != nullptr;
-    if (!sameBlock) ++dollar->refCount;
-    ++rest->refCount;
-    if (!sameBlock) --stored->refCount;
-    first = {dollar, rest};
-    if (--old->refCount == 0) freeReleased(old);
-    return true;
-}
-
-// The value bound to $. after a line, read at `slot`, the slot where the binding was found last:
-// a table binds a name in one slot at most, so a slot holding the name is the binding, whatever
-// the line did. Otherwise the slot is found again (-1 when $. is not bound).
-Value boundControl(Value dollar, Value table, int32_t& slot) {
-    if (slot >= 0 && slot < table->count) {
-        const SymbolEntry& entry = entriesOf(table)[slot];
-        Value stored = entry.name;
-        if (stored == dollar) return entry.value;
-        if (stored && stored != constants.mark && sameNameText(stored, dollar)) return entry.value;
-    }
-    slot = bindingSlot(dollar, table);
-    return slot < 0 ? nullptr : entriesOf(table)[slot].value;
-}
-
 // Runs lines from line 0, each followed by the one that $. names first; the value of the last
 // line executed, or null. The control list is held (retained) across the release of each line's
 // temporaries, since a converted $. lives only on the temporaries stack.
@@ -302,7 +233,6 @@ Value runLines(Value queues, Value table) {
     if (session.errorCode != 0) return nullptr;  // errorPending(), without the call
     Value control = nullptr;  // the control list that a line gave, once one has
     int32_t loopMark = tempMark();
-    int32_t dollarSlot = rememberedDollarSlot;
     int32_t probeSlot = probeOfDollar.of(dollar, table);
     Value result = nullptr;
     // Each line's temporaries are released before the rest of the next control list is made.
@@ -311,12 +241,11 @@ Value runLines(Value queues, Value table) {
         // Counted as the copy of the queue that each line is parsed from, though the parser reads
         // the line's own queue.
         Value queue = boxesOf(queues)[k];
-        bool assigned = assignControl(dollar, rest, table, probeSlot);
+        bool assigned = rest && assignNameAt(dollar, rest, table, probeSlot);
         if (assigned) countTemporary(boxListBytes(queue->count));
         result = assigned ? parseSentence(queue) : nullptr;
         if (!result) break;
-        Value next = boundControl(dollar, table, dollarSlot);
-        rememberedDollarSlot = dollarSlot;
+        Value next = lookupIn(dollar, table);
         if (!next || next->count == 0) break;
         Value c = asIntegers(next);
         if (c && c->rank > 1) c = fail(E_DEFN);

@@ -562,10 +562,14 @@ inline bool retainsPlainly(Value x) { return !(x->type & REFERENCE_MASK) || owns
 
 Value assignName(Value name, Value value, Value table) {
     if (!name || !value) return nullptr;
+    return assignNameAt(name, value, table, probeSlotOf(name, table->count));
+}
+
+Value assignNameAt(Value name, Value value, Value table, int32_t firstSlot) {
+    if (!name || !value) return nullptr;
     // The common reassignment: the binding sits where the name's probe starts, so no slot on the
     // path comes before it and the new binding would be inserted into the very slot it erases.
     // It is replaced there, its name and value released in the order eraseSlot releases them.
-    int32_t firstSlot = probeSlotOf(name, table->count);
     SymbolEntry& first = bindingsOf(table)[firstSlot];
     Value stored = first.name;
     // A name bound for the first time where its probe starts on an empty slot: the probe stops

@@ -19,6 +19,9 @@ int32_t runningFunctions(Value* out);
 [[nodiscard]] Value lookupOrValueError(Value name);
 // The mark value on success, null on failure.
 [[nodiscard]] Value assignName(Value name, Value value, Value table);
+// assignName for a caller that knows where the name's probe starts in the table (probeStart's
+// slot), as for the names every call binds.
+[[nodiscard]] Value assignNameAt(Value name, Value value, Value table, int32_t firstSlot);
 // True if the table still binds the name afterwards.
 bool eraseName(Value name, Value table, bool keepConstant);
 [[nodiscard]] Value nameFromText(Value y);
