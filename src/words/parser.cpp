@@ -456,9 +456,11 @@ template <bool Record>
     return reduceFrom<Record>(words, words + count - 4, startStack(count, stack), recording);
 }
 
-// Leaves a replay: the entries from s to the bottom of the stack get their sets, and the general
-// loop carries on from the same state.
+// Leaves a replay: the four marks that start the stack, which a replay neither reads nor writes,
+// are put at its bottom, the entries from s to the bottom get their sets, and the general loop
+// carries on from the same state.
 [[gnu::noinline]] Value leavePlan(const Value* words, const Value* next, StackEntry* s, StackEntry* bottom) {
+    for (int32_t i = 1; i <= 4; ++i) bottom[-i].value = constants.mark;
     for (StackEntry* e = s; e != bottom; ++e) e->sets = setsOf(e->value);
     return reduceFrom<false>(words, next, s, nullptr);
 }
@@ -519,7 +521,6 @@ int32_t compilePlan(const Recording& recording, PlanStep* plan) {
     const Value* next = words + count - 4;
     StackEntry* s = stack + count - 4;
     StackEntry* const bottom = stack + count;
-    for (int32_t i = 0; i < 4; ++i) s[i].value = constants.mark;
     Value z, w;
     goto* codes[step->op];
 shift:  // a word that differs stays in the queue, for the general loop to shift
@@ -696,14 +697,16 @@ out:
 // recording goes to a buffer of its own, so the slot is not held while it runs: the runs of the
 // same line inside it (a recursive definition) record too, and the first to end installs its plan,
 // which the later runs replay. A plan is installed only into a slot that still notes the queue,
-// has no plan and no replay under way.
+// has no plan and no replay under way. A queue of marks alone (its value is the mark at the
+// stack's bottom) gets none, so that a replay never reads the four marks that start the stack and
+// need not write them.
 [[gnu::noinline]] Value reduceUnplanned(PlanSlot& slot, const Value* words, int32_t count) {
     StackEntry stack[kEntriesOnStack];
     if (slot.words == words && slot.count == count) {
         Recording recording;
         Value z = reduceWords<true>(words, count, stack, &recording);
-        if (z && recording.length <= kPlanSteps && slot.words == words && slot.count == count && !slot.length &&
-            !slot.busy)
+        if (z && z->type != T_MARK && recording.length <= kPlanSteps && slot.words == words && slot.count == count &&
+            !slot.length && !slot.busy)
             slot.length = compilePlan(recording, slot.steps);
         return z;
     } else if (!slot.busy) {
