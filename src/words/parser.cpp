@@ -330,11 +330,12 @@ struct Recording {
 
 // The plans, in a table indexed by the queue's address. A slot first notes a queue it has seen
 // run once; the second run records the plan, and later runs replay it. A slot is not written
-// while a replay of its plan is under way (busy), so a plan never changes under a replay.
+// while a replay of its plan is under way (busy), so a plan never changes under a replay. The
+// count is the queue's while the slot holds its plan and the negative of it while the slot only
+// notes the queue, so that one comparison tells a queue with a plan.
 struct PlanSlot {
     const Value* words = nullptr;
     int32_t count = 0;
-    int32_t length = 0;  // the steps of the plan; 0 while there is none
     int32_t busy = 0;
     PlanStep steps[kPlanSteps];
 };
@@ -466,8 +467,8 @@ template <bool Record>
 }
 
 // Copies the recorded steps into a plan, each run of shifted words (not looked up) in steps of up
-// to four words; gives the plan's length, which is the recording's.
-int32_t compilePlan(const Recording& recording, PlanStep* plan) {
+// to four words.
+void compilePlan(const Recording& recording, PlanStep* plan) {
     for (int32_t i = 0; i < recording.length;) {
         int32_t run = 0;
         while (run < 4 && i + run < recording.length && recording.steps[i + run].op == OP_SHIFT) ++run;
@@ -493,7 +494,6 @@ int32_t compilePlan(const Recording& recording, PlanStep* plan) {
         }
         i += run ? run : 1;
     }
-    return recording.length;
 }
 
 // Takes the plan's steps on the queue, checking every produced entry's type against the step's
@@ -681,7 +681,7 @@ leave:
         // A plan left once is recorded again on the next run, so that a line whose classes have
         // changed for good, or a queue at the address of a freed one, gets a plan of its own.
         PlanSlot& left = slotOf(words);
-        if (--left.busy == 0) left.length = 0;
+        if (--left.busy == 0) left.count = -left.count;
     }
     return z;
 out:
@@ -702,17 +702,18 @@ out:
 // need not write them.
 [[gnu::noinline]] Value reduceUnplanned(PlanSlot& slot, const Value* words, int32_t count) {
     StackEntry stack[kEntriesOnStack];
-    if (slot.words == words && slot.count == count) {
+    if (slot.words == words && slot.count == -count) {
         Recording recording;
         Value z = reduceWords<true>(words, count, stack, &recording);
-        if (z && z->type != T_MARK && recording.length <= kPlanSteps && slot.words == words && slot.count == count &&
-            !slot.length && !slot.busy)
-            slot.length = compilePlan(recording, slot.steps);
+        if (z && z->type != T_MARK && recording.length <= kPlanSteps && slot.words == words &&
+            slot.count == -count && !slot.busy) {
+            compilePlan(recording, slot.steps);
+            slot.count = count;
+        }
         return z;
     } else if (!slot.busy) {
         slot.words = words;
-        slot.count = count;
-        slot.length = 0;
+        slot.count = -count;
     }
     return reduceWords<false>(words, count, stack, nullptr);
 }
@@ -757,7 +758,7 @@ Value parseWords(const Value* words, int32_t count) {
     // A line of an explicit definition, or a text that one executes, goes through its plan slot;
     // a sentence at the prompt runs once and never does.
     PlanSlot& slot = slotOf(words);
-    if (slot.words == words && slot.count == count && slot.length) return replay(slot, words, count);
+    if (slot.words == words && slot.count == count) return replay(slot, words, count);
     return reduceUnplanned(slot, words, count);
 }
 
