@@ -515,6 +515,7 @@ void compilePlan(const Recording& recording, PlanStep* plan) {
     if (!(z->type & step->accepts)) goto leave;                     \
     NEXT_STEP
     StackEntry stack[kEntriesOnStack];
+    PlanSlot* const held = &slot;
     const PlanStep* step = slot.steps;
     ++slot.busy;
     session.noDisplay = false;
@@ -675,17 +676,14 @@ rule12:  // ( value )
 end:  // the recorded run ended in a value, and this stack has the classes of that one
     z = s[1].value;
     goto out;
-leave:
-    z = leavePlan(words, next, s, bottom);
-    {
-        // A plan left once is recorded again on the next run, so that a line whose classes have
-        // changed for good, or a queue at the address of a freed one, gets a plan of its own.
-        PlanSlot& left = slotOf(words);
-        if (--left.busy == 0) left.count = -left.count;
-    }
+leave:  // the slot, busy, still holds the queue
+    z = leavePlan(held->words, next, s, bottom);
+    // A plan left once is recorded again on the next run, so that a line whose classes have
+    // changed for good, or a queue at the address of a freed one, gets a plan of its own.
+    if (--held->busy == 0) held->count = -held->count;
     return z;
 out:
-    --slotOf(words).busy;  // worked out again rather than held in a register through the steps
+    --held->busy;
     return z;
 #undef MADE
 #undef NEXT_STEP
