@@ -222,6 +222,20 @@ inline Value dyadAsSelf(Value x, Value y, Value fn) {
     return z;
 }
 
+// The same applications for a replay, which puts back the function that $: stands for once, when it
+// ends, instead of after each application: only the bodies of $: read it (an application that
+// sets it puts back what it found), and between its applications a replay runs nothing that
+// could apply $: but the adverbs and conjunctions, which get it back first.
+inline Value monadSettingSelf(Value y, Value fn) {
+    session.selfFunction = fn;
+    return atomBodyOf(fn)->monad(y, fn);
+}
+
+inline Value dyadSettingSelf(Value x, Value y, Value fn) {
+    session.selfFunction = fn;
+    return atomBodyOf(fn)->dyad(x, y, fn);
+}
+
 // A rule's made value replaces its last consumed entry, and the entries before its first move up
 // behind it; gives the new top of the stack.
 template <int First, int Last>
@@ -516,6 +530,7 @@ void compilePlan(const Recording& recording, PlanStep* plan) {
     NEXT_STEP
     StackEntry stack[kEntriesOnStack];
     PlanSlot* const held = &slot;
+    Value const outerSelf = session.selfFunction;
     const PlanStep* step = slot.steps;
     ++slot.busy;
     session.noDisplay = false;
@@ -571,7 +586,7 @@ shift4:
 shiftDyad:  // edge, noun verb noun: the dyad's result and the edge stay
     TAKE_FUSED_WORD;
     session.noDisplay = false;
-    if (!(z = dyadAsSelf(s[0].value, s[2].value, s[1].value))) goto out;
+    if (!(z = dyadSettingSelf(s[0].value, s[2].value, s[1].value))) goto out;
     s[1].value = w;
     (++s)[1].value = z;
     if (!(z->type & step->accepts)) goto leave;
@@ -579,7 +594,7 @@ shiftDyad:  // edge, noun verb noun: the dyad's result and the edge stay
 shiftDyadParen:  // ( noun verb noun ): the dyad's result alone stays
     TAKE_FUSED_WORD;
     session.noDisplay = false;
-    if (!(z = dyadAsSelf(s[0].value, s[2].value, s[1].value))) goto out;
+    if (!(z = dyadSettingSelf(s[0].value, s[2].value, s[1].value))) goto out;
     if (!(z->type & step->accepts)) {
         s[1].value = w;
         (++s)[1].value = z;
@@ -622,22 +637,24 @@ lookup:
     NEXT_STEP;
 rule0:  // edge verb noun: monad
     session.noDisplay = false;
-    z = monadAsSelf(s[2].value, s[1].value);
+    z = monadSettingSelf(s[2].value, s[1].value);
     MADE(1, 2);
 rule1:  // edge verb verb noun: monad of the second verb
     session.noDisplay = false;
-    z = monadAsSelf(s[3].value, s[2].value);
+    z = monadSettingSelf(s[3].value, s[2].value);
     MADE(2, 3);
 rule2:  // noun verb noun: dyad
     session.noDisplay = false;
-    z = dyadAsSelf(s[1].value, s[3].value, s[2].value);
+    z = dyadSettingSelf(s[1].value, s[3].value, s[2].value);
     MADE(1, 3);
 rule3:  // verb or noun, adverb
     session.noDisplay = false;
+    session.selfFunction = outerSelf;
     z = atomBodyOf(s[2].value)->monad(s[1].value, s[2].value);
     MADE(1, 2);
 rule4:  // verb or noun, conjunction, verb or noun
     session.noDisplay = false;
+    session.selfFunction = outerSelf;
     z = atomBodyOf(s[2].value)->dyad(s[1].value, s[3].value, s[2].value);
     MADE(1, 3);
 rule5:  // three verbs: fork
@@ -677,12 +694,14 @@ end:  // the recorded run ended in a value, and this stack has the classes of th
     z = s[1].value;
     goto out;
 leave:  // the slot, busy, still holds the queue
+    session.selfFunction = outerSelf;
     z = leavePlan(held->words, next, s, bottom);
     // A plan left once is recorded again on the next run, so that a line whose classes have
     // changed for good, or a queue at the address of a freed one, gets a plan of its own.
     if (--held->busy == 0) held->count = -held->count;
     return z;
 out:
+    session.selfFunction = outerSelf;
     --held->busy;
     return z;
 #undef MADE
