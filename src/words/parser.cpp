@@ -308,7 +308,12 @@ static_assert(resultClassesWhole());
 // assignment or by the end is one step of the two or three (OP_SHIFT_DYAD, OP_SHIFT_DYAD_PAREN,
 // OP_SHIFT_IS, OP_SHIFT_END), the steps after the first again holding their classes. An assignment
 // to a shifted name (its class is a name's alone, so the word is one) is OP_SHIFT_IS_NAME, which
-// assigns without asking the target's type again.
+// assigns without asking the target's type again, and OP_SHIFT_IS_NAME_END when the last word and
+// the end follow it.
+// A lookup followed by the dyad, by a single shift and the dyad (and the parenthesis), or by a
+// single shift and the end is one step (OP_LOOKUP_DYAD, OP_LOOKUP_SHIFT_DYAD,
+// OP_LOOKUP_SHIFT_DYAD_PAREN, OP_LOOKUP_SHIFT_END), the name's value going to the dyad, or being
+// the end's value, without passing through the stack.
 enum : uint8_t {
     OP_SHIFT = PARSE_RULE_COUNT,
     OP_LOOKUP,
@@ -320,7 +325,12 @@ enum : uint8_t {
     OP_SHIFT_DYAD_PAREN,
     OP_SHIFT_IS,
     OP_SHIFT_END,
-    OP_SHIFT_IS_NAME
+    OP_SHIFT_IS_NAME,
+    OP_SHIFT_IS_NAME_END,
+    OP_LOOKUP_DYAD,
+    OP_LOOKUP_SHIFT_DYAD,
+    OP_LOOKUP_SHIFT_DYAD_PAREN,
+    OP_LOOKUP_SHIFT_END
 };
 
 struct PlanStep {
@@ -481,32 +491,34 @@ template <bool Record>
 }
 
 // Copies the recorded steps into a plan, each run of shifted words (not looked up) in steps of up
-// to four words.
+// to four words and the sequences above as one step each.
 void compilePlan(const Recording& recording, PlanStep* plan) {
-    for (int32_t i = 0; i < recording.length;) {
-        int32_t run = 0;
-        while (run < 4 && i + run < recording.length && recording.steps[i + run].op == OP_SHIFT) ++run;
-        for (int32_t j = 0; j < (run ? run : 1); ++j) plan[i + j] = recording.steps[i + j];
-        if (run >= 2) plan[i].op = uint8_t(OP_SHIFT2 + run - 2);
-        if (run == 1 && i + 1 < recording.length) {
-            uint8_t after = recording.steps[i + 1].op;
-            if (after == 2 && i + 2 < recording.length && recording.steps[i + 2].op == 12) {
-                plan[i + 1] = recording.steps[i + 1];
-                plan[i + 2] = recording.steps[i + 2];
-                plan[i].op = OP_SHIFT_DYAD_PAREN;
-                i += 3;
-                continue;
-            }
-            uint8_t fused = after == 2 ? OP_SHIFT_DYAD : after == RULE_IS ? OP_SHIFT_IS : after == OP_END ? OP_SHIFT_END : 0;
-            if (fused == OP_SHIFT_IS && recording.steps[i].accepts == T_NAME) fused = OP_SHIFT_IS_NAME;
-            if (fused) {
-                plan[i + 1] = recording.steps[i + 1];
-                plan[i].op = fused;
-                i += 2;
-                continue;
-            }
+    const int32_t length = recording.length;
+    for (int32_t i = 0; i < length; ++i) plan[i] = recording.steps[i];
+    for (int32_t i = 0; i < length;) {
+        // The operation k steps on, or none past the end.
+        auto at = [&](int32_t k) { return i + k < length ? int(recording.steps[i + k].op) : -1; };
+        int32_t taken = 1;
+        int fused = 0;
+        if (at(0) == OP_LOOKUP) {
+            if (at(1) == 2) fused = OP_LOOKUP_DYAD, taken = 2;
+            else if (at(1) == OP_SHIFT && at(2) == 2 && at(3) == 12) fused = OP_LOOKUP_SHIFT_DYAD_PAREN, taken = 4;
+            else if (at(1) == OP_SHIFT && at(2) == 2) fused = OP_LOOKUP_SHIFT_DYAD, taken = 3;
+            else if (at(1) == OP_SHIFT && at(2) == OP_END) fused = OP_LOOKUP_SHIFT_END, taken = 3;
+        } else if (at(0) == OP_SHIFT) {
+            int32_t run = 1;
+            while (run < 4 && at(run) == OP_SHIFT) ++run;
+            bool name = recording.steps[i].accepts == T_NAME;
+            if (run >= 2) fused = OP_SHIFT2 + run - 2, taken = run;
+            else if (at(1) == 2 && at(2) == 12) fused = OP_SHIFT_DYAD_PAREN, taken = 3;
+            else if (at(1) == 2) fused = OP_SHIFT_DYAD, taken = 2;
+            else if (at(1) == RULE_IS && name && at(2) == OP_SHIFT && at(3) == OP_END)
+                fused = OP_SHIFT_IS_NAME_END, taken = 4;
+            else if (at(1) == RULE_IS) fused = name ? OP_SHIFT_IS_NAME : OP_SHIFT_IS, taken = 2;
+            else if (at(1) == OP_END) fused = OP_SHIFT_END, taken = 2;
         }
-        i += run ? run : 1;
+        if (fused) plan[i].op = uint8_t(fused);
+        i += taken;
     }
 }
 
@@ -519,9 +531,11 @@ void compilePlan(const Recording& recording, PlanStep* plan) {
     static const void* const codes[] = {&&rule0, &&rule1, &&rule2, &&rule3, &&rule4, &&rule5, &&rule6,
                                         &&rule7, &&rule8, &&rule9, &&rule9, &&ruleIs, &&rule12,
                                         &&shift, &&lookup, &&end, &&shift2, &&shift3, &&shift4,
-                                        &&shiftDyad, &&shiftDyadParen, &&shiftIs, &&shiftEnd, &&shiftIsName};
+                                        &&shiftDyad, &&shiftDyadParen, &&shiftIs, &&shiftEnd, &&shiftIsName,
+                                        &&shiftIsNameEnd, &&lookupDyad, &&lookupShiftDyad, &&lookupShiftDyadParen,
+                                        &&lookupShiftEnd};
     static_assert(OP_SHIFT == 13 && OP_LOOKUP == 14 && OP_END == 15 && OP_SHIFT4 == 18 && OP_SHIFT_END == 22 &&
-                  OP_SHIFT_IS_NAME == 23 && RULE_IS == 11);
+                  OP_SHIFT_IS_NAME == 23 && OP_LOOKUP_SHIFT_END == 28 && RULE_IS == 11);
 #define NEXT_STEP goto* codes[(++step)->op]
 #define MADE(first, last)                                           \
     if (!z) goto out;                                               \
@@ -622,6 +636,90 @@ shiftIsName:  // as shiftIs, the word's class being a name's alone
     }
     ++s;
     NEXT_STEP;
+shiftIsNameEnd:  // as shiftIsName, then the last word and the value below it
+    TAKE_FUSED_WORD;
+    session.noDisplay = true;
+    if (!assignName(w, s[1].value, targetTable(s[0].value))) {
+        z = nullptr;
+        goto out;
+    }
+    ++s;
+    w = next[-1];
+    if (!(w->type & step[1].accepts)) goto leave;
+    z = s[0].value;
+    goto out;
+    // The fused lookups: the name's value is looked up and checked as by lookup, and it stays out of
+    // the stack unless the plan is left.
+#define LOOK_UP_FUSED_NAME             \
+    w = next[-1];                      \
+    if (w->type != T_NAME) goto leave; \
+    --next;                            \
+    if (!(z = nameReference(w))) goto out
+lookupDyad:  // a value, then noun verb noun below it: the value stays above the dyad's result
+    LOOK_UP_FUSED_NAME;
+    if (!(z->type & step->accepts)) {
+        (--s)->value = z;
+        goto leave;
+    }
+    ++step;
+    w = z;
+    session.noDisplay = false;
+    if (!(z = dyadSettingSelf(s[0].value, s[2].value, s[1].value))) goto out;
+    (++s)->value = w;
+    s[1].value = z;
+    if (!(z->type & step->accepts)) goto leave;
+    NEXT_STEP;
+lookupShiftDyad:  // edge, noun, then verb noun below: the edge stays above the dyad's result
+    LOOK_UP_FUSED_NAME;
+    if (!(z->type & step->accepts)) {
+        (--s)->value = z;
+        goto leave;
+    }
+    w = next[-1];
+    if (!(w->type & step[1].accepts)) {
+        (--s)->value = z;
+        goto leave;
+    }
+    --next;
+    step += 2;
+    session.noDisplay = false;
+    if (!(z = dyadSettingSelf(z, s[1].value, s[0].value))) goto out;
+    s[0].value = w;
+    s[1].value = z;
+    if (!(z->type & step->accepts)) goto leave;
+    NEXT_STEP;
+lookupShiftDyadParen:  // ( noun, then verb noun ) below: the dyad's result alone stays
+    LOOK_UP_FUSED_NAME;
+    if (!(z->type & step->accepts)) {
+        (--s)->value = z;
+        goto leave;
+    }
+    w = next[-1];
+    if (!(w->type & step[1].accepts)) {
+        (--s)->value = z;
+        goto leave;
+    }
+    --next;
+    step += 2;
+    session.noDisplay = false;
+    if (!(z = dyadSettingSelf(z, s[1].value, s[0].value))) goto out;
+    if (!(z->type & step->accepts)) {
+        s[0].value = w;
+        s[1].value = z;
+        goto leave;
+    }
+    ++step;
+    session.noDisplay = false;  // the dyad may have run assignments of its own
+    (s += 2)->value = z;
+    NEXT_STEP;
+lookupShiftEnd:  // a value, then the last word: the value is the result
+    LOOK_UP_FUSED_NAME;
+    (--s)->value = z;
+    if (!(z->type & step->accepts)) goto leave;
+    w = next[-1];
+    if (!(w->type & step[1].accepts)) goto leave;
+    goto out;
+#undef LOOK_UP_FUSED_NAME
 shiftEnd:  // the last word, then the value below it
     w = next[-1];
     if (!(w->type & step->accepts)) goto leave;
