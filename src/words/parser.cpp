@@ -865,7 +865,12 @@ bool enterRecursion() {
 
 void leaveRecursion() { --session.recursionDepth; }
 
-Value parseSentence(Value queue) { return parseWords(boxesOf(queue), queue->count); }
+// Every queue is a list (formWords makes each of them one, and so does the removal of a line's
+// label), so its words are at the data offset of rank 1 without the rank being read.
+Value parseSentence(Value queue) {
+    return parseWords(reinterpret_cast<const Value*>(reinterpret_cast<const char*>(queue) + dataOffset(1)),
+                      queue->count);
+}
 
 Value parseWords(const Value* words, int32_t count) {
     if (count > kEntriesOnStack) return reduceLongWords(words, count);
