@@ -49,9 +49,19 @@ Value curryAction(Value* s, int32_t first, int32_t last) { return makeCurry(s[fi
 Value parenthesisAction(Value* s, int32_t, int32_t last) { return s[last - 1]; }
 
 // A copula is a scalar (primitiveValue makes it), 1 for =. and 0 for =: .
+inline bool isLocalCopula(Value copula) {
+    return *reinterpret_cast<const int32_t*>(reinterpret_cast<const char*>(copula) + dataOffset(0)) == 1;
+}
+
 Value targetTable(Value copula) {
-    bool local = session.localTable && *reinterpret_cast<const int32_t*>(reinterpret_cast<const char*>(copula) + dataOffset(0)) == 1;
-    return local ? session.localTable : session.globalTable;
+    return session.localTable && isLocalCopula(copula) ? session.localTable : session.globalTable;
+}
+
+// The same for a replay, which runs only with a local table in use (parseWords leaves the other
+// sentences to the general loop) and sees the same one at every step, each change of it being
+// undone before the function that made it returns: the copula alone decides.
+inline Value replayTargetTable(Value copula) {
+    return isLocalCopula(copula) ? session.localTable : session.globalTable;
 }
 
 Value indirectTable = nullptr;
@@ -68,8 +78,7 @@ Value assignCell(Value nameCell, Value valueCell, Value) {
 // Assigns the value to the target (a name, or a text or boxed list of names) in the table the
 // copula selects; null after an error, and otherwise not (a value that the callers only test, so
 // that no truth value is made of it).
-Value assign(Value target, Value copula, Value value) {
-    Value table = targetTable(copula);
+Value assignIn(Value target, Value table, Value value) {
     if (target->type == T_NAME) return assignName(target, value, table);
     Value saved = indirectTable;
     indirectTable = table;
@@ -77,6 +86,8 @@ Value assign(Value target, Value copula, Value value) {
     indirectTable = saved;
     return done;
 }
+
+Value assign(Value target, Value copula, Value value) { return assignIn(target, targetTable(copula), value); }
 
 Value isAction(Value* s, int32_t first, int32_t last) {
     return assign(s[first], s[first + 1], s[last]) ? s[last] : nullptr;
@@ -621,7 +632,7 @@ shiftDyadParen:  // ( noun verb noun ): the dyad's result alone stays
 shiftIs:  // target copula value: the value stays
     TAKE_FUSED_WORD;
     session.noDisplay = true;
-    if (!assign(w, s[0].value, s[1].value)) {
+    if (!assignIn(w, replayTargetTable(s[0].value), s[1].value)) {
         z = nullptr;
         goto out;
     }
@@ -630,7 +641,7 @@ shiftIs:  // target copula value: the value stays
 shiftIsName:  // as shiftIs, the word's class being a name's alone
     TAKE_FUSED_WORD;
     session.noDisplay = true;
-    if (!assignName(w, s[1].value, targetTable(s[0].value))) {
+    if (!assignName(w, s[1].value, replayTargetTable(s[0].value))) {
         z = nullptr;
         goto out;
     }
@@ -639,7 +650,7 @@ shiftIsName:  // as shiftIs, the word's class being a name's alone
 shiftIsNameEnd:  // as shiftIsName, then the last word and the value below it
     TAKE_FUSED_WORD;
     session.noDisplay = true;
-    if (!assignName(w, s[1].value, targetTable(s[0].value))) {
+    if (!assignName(w, s[1].value, replayTargetTable(s[0].value))) {
         z = nullptr;
         goto out;
     }
@@ -777,7 +788,7 @@ rule9:  // conjunction, verb or noun; verb or noun, conjunction
     MADE(1, 2);
 ruleIs:  // the assigned value stays where it is, the target and copula go
     session.noDisplay = true;
-    if (!assign(s[0].value, s[1].value, s[2].value)) {
+    if (!assignIn(s[0].value, replayTargetTable(s[1].value), s[2].value)) {
         z = nullptr;
         goto out;
     }
