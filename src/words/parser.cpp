@@ -561,7 +561,6 @@ void compilePlan(const Recording& recording, PlanStep* plan) {
     session.noDisplay = false;
     const Value* next = words + count - 4;
     StackEntry* s = stack + count - 4;
-    StackEntry* const bottom = stack + count;
     Value z, w;
     goto* codes[step->op];
 shift:  // a word that differs stays in the queue, for the general loop to shift
@@ -802,9 +801,9 @@ rule12:  // ( value )
 end:  // the recorded run ended in a value, and this stack has the classes of that one
     z = s[1].value;
     goto out;
-leave:  // the slot, busy, still holds the queue
+leave:  // the slot, busy, still holds the queue and its count
     session.selfFunction = outerSelf;
-    z = leavePlan(held->words, next, s, bottom);
+    z = leavePlan(held->words, next, s, stack + held->count);
     // A plan left once is recorded again on the next run, so that a line whose classes have
     // changed for good, or a queue at the address of a freed one, gets a plan of its own.
     if (--held->busy == 0) held->count = -held->count;
