@@ -324,7 +324,12 @@ static_assert(resultClassesWhole());
 // A lookup followed by the dyad, by a single shift and the dyad (and the parenthesis), or by a
 // single shift and the end is one step (OP_LOOKUP_DYAD, OP_LOOKUP_SHIFT_DYAD,
 // OP_LOOKUP_SHIFT_DYAD_PAREN, OP_LOOKUP_SHIFT_END), the name's value going to the dyad, or being
-// the end's value, without passing through the stack.
+// the end's value, without passing through the stack; a lookup, a single shift and the dyad
+// followed by an assignment to a shifted name is one step too (OP_LOOKUP_SHIFT_DYAD_IS_NAME, as in
+// `n =. n - 1`).
+// A single shift followed by the dyad and the end, or by the monad and the parenthesis, and two
+// shifts followed by the dyad are one step (OP_SHIFT_DYAD_END, OP_SHIFT_MONAD_PAREN,
+// OP_SHIFT2_DYAD).
 enum : uint8_t {
     OP_SHIFT = PARSE_RULE_COUNT,
     OP_LOOKUP,
@@ -341,7 +346,11 @@ enum : uint8_t {
     OP_LOOKUP_DYAD,
     OP_LOOKUP_SHIFT_DYAD,
     OP_LOOKUP_SHIFT_DYAD_PAREN,
-    OP_LOOKUP_SHIFT_END
+    OP_LOOKUP_SHIFT_END,
+    OP_LOOKUP_SHIFT_DYAD_IS_NAME,
+    OP_SHIFT_DYAD_END,
+    OP_SHIFT_MONAD_PAREN,
+    OP_SHIFT2_DYAD
 };
 
 struct PlanStep {
@@ -514,14 +523,20 @@ void compilePlan(const Recording& recording, PlanStep* plan) {
         if (at(0) == OP_LOOKUP) {
             if (at(1) == 2) fused = OP_LOOKUP_DYAD, taken = 2;
             else if (at(1) == OP_SHIFT && at(2) == 2 && at(3) == 12) fused = OP_LOOKUP_SHIFT_DYAD_PAREN, taken = 4;
+            else if (at(1) == OP_SHIFT && at(2) == 2 && at(3) == OP_SHIFT && at(4) == RULE_IS &&
+                     recording.steps[i + 3].accepts == T_NAME)
+                fused = OP_LOOKUP_SHIFT_DYAD_IS_NAME, taken = 5;
             else if (at(1) == OP_SHIFT && at(2) == 2) fused = OP_LOOKUP_SHIFT_DYAD, taken = 3;
             else if (at(1) == OP_SHIFT && at(2) == OP_END) fused = OP_LOOKUP_SHIFT_END, taken = 3;
         } else if (at(0) == OP_SHIFT) {
             int32_t run = 1;
             while (run < 4 && at(run) == OP_SHIFT) ++run;
             bool name = recording.steps[i].accepts == T_NAME;
-            if (run >= 2) fused = OP_SHIFT2 + run - 2, taken = run;
+            if (run == 2 && at(2) == 2) fused = OP_SHIFT2_DYAD, taken = 3;
+            else if (run >= 2) fused = OP_SHIFT2 + run - 2, taken = run;
             else if (at(1) == 2 && at(2) == 12) fused = OP_SHIFT_DYAD_PAREN, taken = 3;
+            else if (at(1) == 2 && at(2) == OP_END) fused = OP_SHIFT_DYAD_END, taken = 3;
+            else if (at(1) == 0 && at(2) == 12) fused = OP_SHIFT_MONAD_PAREN, taken = 3;
             else if (at(1) == 2) fused = OP_SHIFT_DYAD, taken = 2;
             else if (at(1) == RULE_IS && name && at(2) == OP_SHIFT && at(3) == OP_END)
                 fused = OP_SHIFT_IS_NAME_END, taken = 4;
@@ -544,9 +559,10 @@ void compilePlan(const Recording& recording, PlanStep* plan) {
                                         &&shift, &&lookup, &&end, &&shift2, &&shift3, &&shift4,
                                         &&shiftDyad, &&shiftDyadParen, &&shiftIs, &&shiftEnd, &&shiftIsName,
                                         &&shiftIsNameEnd, &&lookupDyad, &&lookupShiftDyad, &&lookupShiftDyadParen,
-                                        &&lookupShiftEnd};
+                                        &&lookupShiftEnd, &&lookupShiftDyadIsName, &&shiftDyadEnd,
+                                        &&shiftMonadParen, &&shift2Dyad};
     static_assert(OP_SHIFT == 13 && OP_LOOKUP == 14 && OP_END == 15 && OP_SHIFT4 == 18 && OP_SHIFT_END == 22 &&
-                  OP_SHIFT_IS_NAME == 23 && OP_LOOKUP_SHIFT_END == 28 && RULE_IS == 11);
+                  OP_SHIFT_IS_NAME == 23 && OP_LOOKUP_SHIFT_END == 28 && OP_SHIFT2_DYAD == 32 && RULE_IS == 11);
 #define NEXT_STEP goto* codes[(++step)->op]
 #define MADE(first, last)                                           \
     if (!z) goto out;                                               \
@@ -561,7 +577,7 @@ void compilePlan(const Recording& recording, PlanStep* plan) {
     session.noDisplay = false;
     const Value* next = words + count - 4;
     StackEntry* s = stack + count - 4;
-    Value z, w;
+    Value z, w, x;
     goto* codes[step->op];
 shift:  // a word that differs stays in the queue, for the general loop to shift
     w = next[-1];
@@ -722,6 +738,40 @@ lookupShiftDyadParen:  // ( noun, then verb noun ) below: the dyad's result alon
     session.noDisplay = false;  // the dyad may have run assignments of its own
     (s += 2)->value = z;
     NEXT_STEP;
+lookupShiftDyadIsName:  // as lookupShiftDyad, then a name and the assignment of the result to it
+    LOOK_UP_FUSED_NAME;
+    if (!(z->type & step->accepts)) {
+        (--s)->value = z;
+        goto leave;
+    }
+    x = next[-1];
+    if (!(x->type & step[1].accepts)) {
+        (--s)->value = z;
+        goto leave;
+    }
+    --next;
+    step += 2;
+    session.noDisplay = false;
+    if (!(z = dyadSettingSelf(z, s[1].value, s[0].value))) goto out;
+    s[1].value = z;
+    if (!(z->type & step->accepts)) {
+        s[0].value = x;
+        goto leave;
+    }
+    w = next[-1];
+    if (!(w->type & step[1].accepts)) {
+        s[0].value = x;
+        goto leave;
+    }
+    --next;
+    step += 2;
+    session.noDisplay = true;
+    if (!assignName(w, z, replayTargetTable(x))) {
+        z = nullptr;
+        goto out;
+    }
+    ++s;
+    NEXT_STEP;
 lookupShiftEnd:  // a value, then the last word: the value is the result
     LOOK_UP_FUSED_NAME;
     (--s)->value = z;
@@ -730,6 +780,46 @@ lookupShiftEnd:  // a value, then the last word: the value is the result
     if (!(w->type & step[1].accepts)) goto leave;
     goto out;
 #undef LOOK_UP_FUSED_NAME
+shiftDyadEnd:  // as shiftDyad, then the end, with the dyad's result for value
+    TAKE_FUSED_WORD;
+    session.noDisplay = false;
+    if (!(z = dyadSettingSelf(s[0].value, s[2].value, s[1].value))) goto out;
+    if (!(z->type & step->accepts)) {
+        s[1].value = w;
+        (++s)[1].value = z;
+        goto leave;
+    }
+    goto out;
+shiftMonadParen:  // ( verb noun ): the monad's result alone stays
+    TAKE_FUSED_WORD;
+    session.noDisplay = false;
+    if (!(z = monadSettingSelf(s[1].value, s[0].value))) goto out;
+    if (!(z->type & step->accepts)) {
+        s[0].value = w;
+        s[1].value = z;
+        goto leave;
+    }
+    ++step;
+    session.noDisplay = false;  // the monad may have run assignments of its own
+    (s += 2)->value = z;
+    NEXT_STEP;
+shift2Dyad:  // edge, noun, then verb noun below: the edge stays above the dyad's result
+    w = next[-1];
+    if (!(w->type & step->accepts)) goto leave;
+    x = next[-2];
+    if (!(x->type & step[1].accepts)) {
+        --next;
+        (--s)->value = w;
+        goto leave;
+    }
+    next -= 2;
+    step += 2;
+    session.noDisplay = false;
+    if (!(z = dyadSettingSelf(w, s[1].value, s[0].value))) goto out;
+    s[0].value = x;
+    s[1].value = z;
+    if (!(z->type & step->accepts)) goto leave;
+    NEXT_STEP;
 shiftEnd:  // the last word, then the value below it
     w = next[-1];
     if (!(w->type & step->accepts)) goto leave;
