@@ -358,6 +358,13 @@ struct PlanStep {
     uint8_t op;
 };
 
+// A step of an installed plan holds the address of its operation's code in the replay instead of
+// the operation (direct threading: a step jumps to the next one's code without a table).
+struct PlanCode {
+    const void* code;
+    uint32_t accepts;
+};
+
 // Every rule takes at least one shifted word off the stack for good, so a queue of n words (four
 // of them marks) takes at most n - 4 shifts and n - 4 rules, and one end.
 constexpr int32_t kEntriesOnStack = 48;
@@ -381,7 +388,7 @@ struct PlanSlot {
     const Value* words = nullptr;
     int32_t count = 0;
     int32_t busy = 0;
-    PlanStep steps[kPlanSteps];
+    PlanCode steps[kPlanSteps];
 };
 
 constexpr int kPlanSlotBits = 8;
@@ -510,10 +517,18 @@ template <bool Record>
     return reduceFrom<false>(words, next, s, nullptr);
 }
 
+// The address of each operation's code in the replay, which the replay gives when asked (its
+// labels are its own).
+const void* const* operationCodes = nullptr;
+
+Value replay(PlanSlot& slot, const Value* words, int32_t count);
+
 // Copies the recorded steps into a plan, each run of shifted words (not looked up) in steps of up
 // to four words and the sequences above as one step each.
-void compilePlan(const Recording& recording, PlanStep* plan) {
+void compilePlan(const Recording& recording, PlanCode* code) {
+    if (!operationCodes) (void)replay(planSlots[0], nullptr, 0);
     const int32_t length = recording.length;
+    PlanStep plan[kPlanSteps];
     for (int32_t i = 0; i < length; ++i) plan[i] = recording.steps[i];
     for (int32_t i = 0; i < length;) {
         // The operation k steps on, or none past the end.
@@ -546,6 +561,7 @@ void compilePlan(const Recording& recording, PlanStep* plan) {
         if (fused) plan[i].op = uint8_t(fused);
         i += taken;
     }
+    for (int32_t i = 0; i < length; ++i) code[i] = {operationCodes[plan[i].op], plan[i].accepts};
 }
 
 // Takes the plan's steps on the queue, checking every produced entry's type against the step's
@@ -561,9 +577,14 @@ void compilePlan(const Recording& recording, PlanStep* plan) {
                                         &&shiftIsNameEnd, &&lookupDyad, &&lookupShiftDyad, &&lookupShiftDyadParen,
                                         &&lookupShiftEnd, &&lookupShiftDyadIsName, &&shiftDyadEnd,
                                         &&shiftMonadParen, &&shift2Dyad};
+    static_assert(sizeof codes / sizeof codes[0] == OP_SHIFT2_DYAD + 1);
+    if (__builtin_expect(!words, false)) {  // asked for the codes, by compilePlan
+        operationCodes = codes;
+        return nullptr;
+    }
     static_assert(OP_SHIFT == 13 && OP_LOOKUP == 14 && OP_END == 15 && OP_SHIFT4 == 18 && OP_SHIFT_END == 22 &&
                   OP_SHIFT_IS_NAME == 23 && OP_LOOKUP_SHIFT_END == 28 && OP_SHIFT2_DYAD == 32 && RULE_IS == 11);
-#define NEXT_STEP goto* codes[(++step)->op]
+#define NEXT_STEP goto*(++step)->code
 #define MADE(first, last)                                           \
     if (!z) goto out;                                               \
     s = reducedValues<first, last>(s, z);                           \
@@ -572,13 +593,13 @@ void compilePlan(const Recording& recording, PlanStep* plan) {
     StackEntry stack[kEntriesOnStack];
     PlanSlot* const held = &slot;
     Value const outerSelf = session.selfFunction;
-    const PlanStep* step = slot.steps;
+    const PlanCode* step = slot.steps;
     ++slot.busy;
     session.noDisplay = false;
     const Value* next = words + count - 4;
     StackEntry* s = stack + count - 4;
     Value z, w, x;
-    goto* codes[step->op];
+    goto* step->code;
 shift:  // a word that differs stays in the queue, for the general loop to shift
     w = next[-1];
     if (!(w->type & step->accepts)) goto leave;
