@@ -994,13 +994,17 @@ Value parseSentence(Value queue) {
 }
 
 Value parseWords(const Value* words, int32_t count) {
-    if (count > kEntriesOnStack) return reduceLongWords(words, count);
-    if (!session.localTable) return reduceOnce(words, count);
-    // A line of an explicit definition, or a text that one executes, goes through its plan slot;
-    // a sentence at the prompt runs once and never does.
-    PlanSlot& slot = slotOf(words);
-    if (slot.words == words && slot.count == count) return replay(slot, words, count);
-    return reduceUnplanned(slot, words, count);
+    if (session.localTable) {
+        // A line of an explicit definition, or a text that one executes, goes through its plan
+        // slot (a queue longer than the stack on the C++ stack never gets a plan); a sentence at
+        // the prompt runs once and never does.
+        PlanSlot& slot = slotOf(words);
+        if (slot.words == words && slot.count == count) return replay(slot, words, count);
+        if (count <= kEntriesOnStack) return reduceUnplanned(slot, words, count);
+    } else if (count <= kEntriesOnStack) {
+        return reduceOnce(words, count);
+    }
+    return reduceLongWords(words, count);
 }
 
 // $: applies the function the parser (or a name reference) is applying, one level deeper.
