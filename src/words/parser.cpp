@@ -329,7 +329,9 @@ static_assert(resultClassesWhole());
 // `n =. n - 1`).
 // A single shift followed by the dyad and the end, or by the monad and the parenthesis, and two
 // shifts followed by the dyad are one step (OP_SHIFT_DYAD_END, OP_SHIFT_MONAD_PAREN,
-// OP_SHIFT2_DYAD).
+// OP_SHIFT2_DYAD); either of the last, followed by an assignment of the dyad's result to a
+// shifted name, the last word and the end, is one step too (OP_SHIFT_DYAD_IS_NAME_END,
+// OP_SHIFT2_DYAD_IS_NAME_END: the line `name =. x verb y`).
 enum : uint8_t {
     OP_SHIFT = PARSE_RULE_COUNT,
     OP_LOOKUP,
@@ -350,7 +352,9 @@ enum : uint8_t {
     OP_LOOKUP_SHIFT_DYAD_IS_NAME,
     OP_SHIFT_DYAD_END,
     OP_SHIFT_MONAD_PAREN,
-    OP_SHIFT2_DYAD
+    OP_SHIFT2_DYAD,
+    OP_SHIFT_DYAD_IS_NAME_END,
+    OP_SHIFT2_DYAD_IS_NAME_END
 };
 
 struct PlanStep {
@@ -547,7 +551,14 @@ void compilePlan(const Recording& recording, PlanCode* code) {
             int32_t run = 1;
             while (run < 4 && at(run) == OP_SHIFT) ++run;
             bool name = recording.steps[i].accepts == T_NAME;
-            if (run == 2 && at(2) == 2) fused = OP_SHIFT2_DYAD, taken = 3;
+            // Whether the k-th step on is a name shift, the assignment, the last shift and the end.
+            auto assignedAtEnd = [&](int32_t k) {
+                return at(k) == OP_SHIFT && recording.steps[i + k].accepts == T_NAME && at(k + 1) == RULE_IS &&
+                       at(k + 2) == OP_SHIFT && at(k + 3) == OP_END;
+            };
+            if (run == 2 && at(2) == 2 && assignedAtEnd(3)) fused = OP_SHIFT2_DYAD_IS_NAME_END, taken = 7;
+            else if (run == 1 && at(1) == 2 && assignedAtEnd(2)) fused = OP_SHIFT_DYAD_IS_NAME_END, taken = 6;
+            else if (run == 2 && at(2) == 2) fused = OP_SHIFT2_DYAD, taken = 3;
             else if (run >= 2) fused = OP_SHIFT2 + run - 2, taken = run;
             else if (at(1) == 2 && at(2) == 12) fused = OP_SHIFT_DYAD_PAREN, taken = 3;
             else if (at(1) == 2 && at(2) == OP_END) fused = OP_SHIFT_DYAD_END, taken = 3;
@@ -576,8 +587,9 @@ void compilePlan(const Recording& recording, PlanCode* code) {
                                         &&shiftDyad, &&shiftDyadParen, &&shiftIs, &&shiftEnd, &&shiftIsName,
                                         &&shiftIsNameEnd, &&lookupDyad, &&lookupShiftDyad, &&lookupShiftDyadParen,
                                         &&lookupShiftEnd, &&lookupShiftDyadIsName, &&shiftDyadEnd,
-                                        &&shiftMonadParen, &&shift2Dyad};
-    static_assert(sizeof codes / sizeof codes[0] == OP_SHIFT2_DYAD + 1);
+                                        &&shiftMonadParen, &&shift2Dyad, &&shiftDyadIsNameEnd,
+                                        &&shift2DyadIsNameEnd};
+    static_assert(sizeof codes / sizeof codes[0] == OP_SHIFT2_DYAD_IS_NAME_END + 1);
     if (__builtin_expect(!words, false)) {  // asked for the codes, by compilePlan
         operationCodes = codes;
         return nullptr;
@@ -841,6 +853,69 @@ shift2Dyad:  // edge, noun, then verb noun below: the edge stays above the dyad'
     s[1].value = z;
     if (!(z->type & step->accepts)) goto leave;
     NEXT_STEP;
+shiftDyadIsNameEnd:  // as shiftDyad, then a name, the assignment of the result to it, the last word and the end
+    TAKE_FUSED_WORD;
+    session.noDisplay = false;
+    if (!(z = dyadSettingSelf(s[0].value, s[2].value, s[1].value))) goto out;
+    if (!(z->type & step->accepts)) {
+        s[1].value = w;
+        (++s)[1].value = z;
+        goto leave;
+    }
+    x = next[-1];
+    if (!(x->type & step[1].accepts)) {
+        s[1].value = w;
+        (++s)[1].value = z;
+        goto leave;
+    }
+    --next;
+    session.noDisplay = true;
+    if (!assignName(x, z, replayTargetTable(w))) {
+        z = nullptr;
+        goto out;
+    }
+    w = next[-1];
+    if (!(w->type & step[3].accepts)) {
+        (s += 2)->value = z;
+        goto leave;
+    }
+    goto out;
+shift2DyadIsNameEnd:  // as shift2Dyad, then a name, the assignment of the result to it, the last word and the end
+    w = next[-1];
+    if (!(w->type & step->accepts)) goto leave;
+    x = next[-2];
+    if (!(x->type & step[1].accepts)) {
+        --next;
+        (--s)->value = w;
+        goto leave;
+    }
+    next -= 2;
+    step += 2;
+    session.noDisplay = false;
+    if (!(z = dyadSettingSelf(w, s[1].value, s[0].value))) goto out;
+    if (!(z->type & step->accepts)) {
+        s[0].value = x;
+        s[1].value = z;
+        goto leave;
+    }
+    w = next[-1];
+    if (!(w->type & step[1].accepts)) {
+        s[0].value = x;
+        s[1].value = z;
+        goto leave;
+    }
+    --next;
+    session.noDisplay = true;
+    if (!assignName(w, z, replayTargetTable(x))) {
+        z = nullptr;
+        goto out;
+    }
+    w = next[-1];
+    if (!(w->type & step[3].accepts)) {
+        (++s)->value = z;
+        goto leave;
+    }
+    goto out;
 shiftEnd:  // the last word, then the value below it
     w = next[-1];
     if (!(w->type & step->accepts)) goto leave;
