@@ -331,7 +331,8 @@ static_assert(resultClassesWhole());
 // shifts followed by the dyad are one step (OP_SHIFT_DYAD_END, OP_SHIFT_MONAD_PAREN,
 // OP_SHIFT2_DYAD); either of the last, followed by an assignment of the dyad's result to a
 // shifted name, the last word and the end, is one step too (OP_SHIFT_DYAD_IS_NAME_END,
-// OP_SHIFT2_DYAD_IS_NAME_END: the line `name =. x verb y`).
+// OP_SHIFT2_DYAD_IS_NAME_END: the line `name =. x verb y`). Two lookups followed by the dyad
+// are one step (OP_LOOKUP_LOOKUP_DYAD, as in `f y - 1` with f a verb).
 enum : uint8_t {
     OP_SHIFT = PARSE_RULE_COUNT,
     OP_LOOKUP,
@@ -354,7 +355,8 @@ enum : uint8_t {
     OP_SHIFT_MONAD_PAREN,
     OP_SHIFT2_DYAD,
     OP_SHIFT_DYAD_IS_NAME_END,
-    OP_SHIFT2_DYAD_IS_NAME_END
+    OP_SHIFT2_DYAD_IS_NAME_END,
+    OP_LOOKUP_LOOKUP_DYAD
 };
 
 struct PlanStep {
@@ -541,6 +543,7 @@ void compilePlan(const Recording& recording, PlanCode* code) {
         int fused = 0;
         if (at(0) == OP_LOOKUP) {
             if (at(1) == 2) fused = OP_LOOKUP_DYAD, taken = 2;
+            else if (at(1) == OP_LOOKUP && at(2) == 2) fused = OP_LOOKUP_LOOKUP_DYAD, taken = 3;
             else if (at(1) == OP_SHIFT && at(2) == 2 && at(3) == 12) fused = OP_LOOKUP_SHIFT_DYAD_PAREN, taken = 4;
             else if (at(1) == OP_SHIFT && at(2) == 2 && at(3) == OP_SHIFT && at(4) == RULE_IS &&
                      recording.steps[i + 3].accepts == T_NAME)
@@ -588,8 +591,8 @@ void compilePlan(const Recording& recording, PlanCode* code) {
                                         &&shiftIsNameEnd, &&lookupDyad, &&lookupShiftDyad, &&lookupShiftDyadParen,
                                         &&lookupShiftEnd, &&lookupShiftDyadIsName, &&shiftDyadEnd,
                                         &&shiftMonadParen, &&shift2Dyad, &&shiftDyadIsNameEnd,
-                                        &&shift2DyadIsNameEnd};
-    static_assert(sizeof codes / sizeof codes[0] == OP_SHIFT2_DYAD_IS_NAME_END + 1);
+                                        &&shift2DyadIsNameEnd, &&lookupLookupDyad};
+    static_assert(sizeof codes / sizeof codes[0] == OP_LOOKUP_LOOKUP_DYAD + 1);
     if (__builtin_expect(!words, false)) {  // asked for the codes, by compilePlan
         operationCodes = codes;
         return nullptr;
@@ -725,6 +728,33 @@ lookupDyad:  // a value, then noun verb noun below it: the value stays above the
     session.noDisplay = false;
     if (!(z = dyadSettingSelf(s[0].value, s[2].value, s[1].value))) goto out;
     (++s)->value = w;
+    s[1].value = z;
+    if (!(z->type & step->accepts)) goto leave;
+    NEXT_STEP;
+lookupLookupDyad:  // a noun, then a value: as lookupDyad, the noun going to the dyad
+    LOOK_UP_FUSED_NAME;
+    if (!(z->type & step->accepts)) {
+        (--s)->value = z;
+        goto leave;
+    }
+    x = z;
+    w = next[-1];
+    if (w->type != T_NAME) {
+        (--s)->value = x;
+        goto leave;
+    }
+    --next;
+    if (!(z = nameReference(w))) goto out;
+    if (!(z->type & step[1].accepts)) {
+        s[-1].value = x;
+        (s -= 2)->value = z;
+        goto leave;
+    }
+    step += 2;
+    w = z;
+    session.noDisplay = false;
+    if (!(z = dyadSettingSelf(x, s[1].value, s[0].value))) goto out;
+    s[0].value = w;
     s[1].value = z;
     if (!(z->type & step->accepts)) goto leave;
     NEXT_STEP;
