@@ -554,6 +554,7 @@ void compilePlan(const Recording& recording, PlanCode* code) {
             int32_t run = 1;
             while (run < 4 && at(run) == OP_SHIFT) ++run;
             bool name = recording.steps[i].accepts == T_NAME;
+            bool lastFuses = at(run) == 2 || at(run) == RULE_IS || at(run) == OP_END || (at(run) == 0 && at(run + 1) == 12);
             // Whether the k-th step on is a name shift, the assignment, the last shift and the end.
             auto assignedAtEnd = [&](int32_t k) {
                 return at(k) == OP_SHIFT && recording.steps[i + k].accepts == T_NAME && at(k + 1) == RULE_IS &&
@@ -562,7 +563,11 @@ void compilePlan(const Recording& recording, PlanCode* code) {
             if (run == 2 && at(2) == 2 && assignedAtEnd(3)) fused = OP_SHIFT2_DYAD_IS_NAME_END, taken = 7;
             else if (run == 1 && at(1) == 2 && assignedAtEnd(2)) fused = OP_SHIFT_DYAD_IS_NAME_END, taken = 6;
             else if (run == 2 && at(2) == 2) fused = OP_SHIFT2_DYAD, taken = 3;
-            else if (run >= 2) fused = OP_SHIFT2 + run - 2, taken = run;
+            else if (run >= 2 && lastFuses) {
+                // The run's last word goes with the rule or the end after it, as a single shift.
+                if (run >= 3) fused = OP_SHIFT2 + run - 3;
+                taken = run - 1;
+            } else if (run >= 2) fused = OP_SHIFT2 + run - 2, taken = run;
             else if (at(1) == 2 && at(2) == 12) fused = OP_SHIFT_DYAD_PAREN, taken = 3;
             else if (at(1) == 2 && at(2) == OP_END) fused = OP_SHIFT_DYAD_END, taken = 3;
             else if (at(1) == 0 && at(2) == 12) fused = OP_SHIFT_MONAD_PAREN, taken = 3;
