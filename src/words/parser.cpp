@@ -332,7 +332,9 @@ static_assert(resultClassesWhole());
 // OP_SHIFT2_DYAD); either of the last, followed by an assignment of the dyad's result to a
 // shifted name, the last word and the end, is one step too (OP_SHIFT_DYAD_IS_NAME_END,
 // OP_SHIFT2_DYAD_IS_NAME_END: the line `name =. x verb y`). Two lookups followed by the dyad
-// are one step (OP_LOOKUP_LOOKUP_DYAD, as in `f y - 1` with f a verb).
+// are one step (OP_LOOKUP_LOOKUP_DYAD, as in `f y - 1` with f a verb), and so are the monad of
+// rule 1 followed by a single shift, the dyad and the end (OP_MONAD1_SHIFT_DYAD_END, as in
+// `x + f y` once y is made).
 enum : uint8_t {
     OP_SHIFT = PARSE_RULE_COUNT,
     OP_LOOKUP,
@@ -356,7 +358,8 @@ enum : uint8_t {
     OP_SHIFT2_DYAD,
     OP_SHIFT_DYAD_IS_NAME_END,
     OP_SHIFT2_DYAD_IS_NAME_END,
-    OP_LOOKUP_LOOKUP_DYAD
+    OP_LOOKUP_LOOKUP_DYAD,
+    OP_MONAD1_SHIFT_DYAD_END
 };
 
 struct PlanStep {
@@ -550,6 +553,8 @@ void compilePlan(const Recording& recording, PlanCode* code) {
                 fused = OP_LOOKUP_SHIFT_DYAD_IS_NAME, taken = 5;
             else if (at(1) == OP_SHIFT && at(2) == 2) fused = OP_LOOKUP_SHIFT_DYAD, taken = 3;
             else if (at(1) == OP_SHIFT && at(2) == OP_END) fused = OP_LOOKUP_SHIFT_END, taken = 3;
+        } else if (at(0) == 1 && at(1) == OP_SHIFT && at(2) == 2 && at(3) == OP_END) {
+            fused = OP_MONAD1_SHIFT_DYAD_END, taken = 4;
         } else if (at(0) == OP_SHIFT) {
             int32_t run = 1;
             while (run < 4 && at(run) == OP_SHIFT) ++run;
@@ -596,8 +601,8 @@ void compilePlan(const Recording& recording, PlanCode* code) {
                                         &&shiftIsNameEnd, &&lookupDyad, &&lookupShiftDyad, &&lookupShiftDyadParen,
                                         &&lookupShiftEnd, &&lookupShiftDyadIsName, &&shiftDyadEnd,
                                         &&shiftMonadParen, &&shift2Dyad, &&shiftDyadIsNameEnd,
-                                        &&shift2DyadIsNameEnd, &&lookupLookupDyad};
-    static_assert(sizeof codes / sizeof codes[0] == OP_LOOKUP_LOOKUP_DYAD + 1);
+                                        &&shift2DyadIsNameEnd, &&lookupLookupDyad, &&monad1ShiftDyadEnd};
+    static_assert(sizeof codes / sizeof codes[0] == OP_MONAD1_SHIFT_DYAD_END + 1);
     if (__builtin_expect(!words, false)) {  // asked for the codes, by compilePlan
         operationCodes = codes;
         return nullptr;
@@ -972,6 +977,29 @@ rule1:  // edge verb verb noun: monad of the second verb
     session.noDisplay = false;
     z = monadSettingSelf(s[3].value, s[2].value);
     MADE(2, 3);
+monad1ShiftDyadEnd:  // as rule1, then the last word and the dyad of the entries below it, which is the value
+    session.noDisplay = false;
+    if (!(z = monadSettingSelf(s[3].value, s[2].value))) goto out;
+    if (!(z->type & step->accepts)) {
+        s = reducedValues<2, 3>(s, z);
+        goto leave;
+    }
+    w = next[-1];
+    if (!(w->type & step[1].accepts)) {
+        s = reducedValues<2, 3>(s, z);
+        goto leave;
+    }
+    --next;
+    step += 2;
+    session.noDisplay = false;
+    x = z;
+    if (!(z = dyadSettingSelf(s[0].value, x, s[1].value))) goto out;
+    if (!(z->type & step->accepts)) {
+        (s += 2)->value = w;
+        s[1].value = z;
+        goto leave;
+    }
+    goto out;
 rule2:  // noun verb noun: dyad
     session.noDisplay = false;
     z = dyadSettingSelf(s[1].value, s[3].value, s[2].value);
