@@ -392,7 +392,11 @@ struct Recording {
 // run once; the second run records the plan, and later runs replay it. A slot is not written
 // while a replay of its plan is under way (busy), so a plan never changes under a replay. The
 // count is the queue's while the slot holds its plan and the negative of it while the slot only
-// notes the queue, so that one comparison tells a queue with a plan.
+// notes the queue, so that one comparison tells a queue with a plan; the plan of a line of one
+// name, taken by replayNameLine, has the queue's count plus kNameLine.
+constexpr int32_t kNameLine = 1 << 16;
+static_assert(kEntriesOnStack < kNameLine);
+
 struct PlanSlot {
     const Value* words = nullptr;
     int32_t count = 0;
@@ -1082,7 +1086,9 @@ out:
         if (z && z->type != T_MARK && recording.length <= kPlanSteps && slot.words == words &&
             slot.count == -count && !slot.busy) {
             compilePlan(recording, slot.steps);
-            slot.count = count;
+            bool nameLine = recording.length == 3 && recording.steps[0].op == OP_LOOKUP &&
+                            recording.steps[1].op == OP_SHIFT && recording.steps[2].op == OP_END;
+            slot.count = nameLine ? count + kNameLine : count;
         }
         return z;
     } else if (!slot.busy) {
@@ -1090,6 +1096,48 @@ out:
         slot.count = -count;
     }
     return reduceWords<false>(words, count, stack, nullptr);
+}
+
+// Leaves the plan of a line of one name, the name's value (null if the word was not a name) or
+// the word after it being of another class: the slot notes the queue again, to record it on the
+// next run as a replay left once does, and the general loop carries on from the same state.
+[[gnu::noinline]] Value leaveNameLine(PlanSlot& slot, Value value) {
+    const Value* words = slot.words;
+    int32_t count = slot.count - kNameLine;
+    slot.count = -count;
+    StackEntry stack[kEntriesOnStack];
+    const Value* next = words + count - 4;
+    StackEntry* s = stack + count - 4;
+    if (value) {
+        --next;
+        (--s)->value = value;
+    }
+    return leavePlan(words, next, s, stack + count);
+}
+
+// The plan of a line of one name (its lookup, its last word and the end, as lookupShiftEnd takes
+// them), taken without the replay's frame: the lookup runs nothing that could parse the line
+// again, so the slot needs no holding.
+[[gnu::noinline]] Value replayNameLine(PlanSlot& slot, const Value* words, int32_t count) {
+    session.noDisplay = false;
+    const Value* next = words + count - 4;
+    Value w = next[-1];
+    if (w->type != T_NAME) return leaveNameLine(slot, nullptr);
+    Value z = nameReference(w);
+    if (!z) return nullptr;
+    if (!(z->type & slot.steps[0].accepts) || !(next[-2]->type & slot.steps[1].accepts))
+        return leaveNameLine(slot, z);
+    return z;
+}
+
+[[gnu::noinline]] Value reduceLongWords(const Value* words, int32_t count);
+
+// A queue parsed with a local table in use whose slot holds no plan for replay: the plan of a line
+// of one name, or none.
+[[gnu::noinline]] Value reduceWithoutPlan(PlanSlot& slot, const Value* words, int32_t count) {
+    if (slot.words == words && slot.count == count + kNameLine) return replayNameLine(slot, words, count);
+    if (count <= kEntriesOnStack) return reduceUnplanned(slot, words, count);
+    return reduceLongWords(words, count);
 }
 
 // The stack of a sentence of usual length lives on the C++ stack; a longer one (a queue is one
@@ -1138,7 +1186,7 @@ Value parseWords(const Value* words, int32_t count) {
         // the prompt runs once and never does.
         PlanSlot& slot = slotOf(words);
         if (slot.words == words && slot.count == count) return replay(slot, words, count);
-        if (count <= kEntriesOnStack) return reduceUnplanned(slot, words, count);
+        return reduceWithoutPlan(slot, words, count);
     } else if (count <= kEntriesOnStack) {
         return reduceOnce(words, count);
     }
