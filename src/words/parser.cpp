@@ -334,7 +334,8 @@ static_assert(resultClassesWhole());
 // OP_SHIFT2_DYAD_IS_NAME_END: the line `name =. x verb y`). Two lookups followed by the dyad
 // are one step (OP_LOOKUP_LOOKUP_DYAD, as in `f y - 1` with f a verb), and so are the monad of
 // rule 1 followed by a single shift, the dyad and the end (OP_MONAD1_SHIFT_DYAD_END, as in
-// `x + f y` once y is made).
+// `x + f y` once y is made). A single shift followed by a lookup, a single shift, the dyad and the
+// parenthesis is one step (OP_SHIFT_LOOKUP_SHIFT_DYAD_PAREN, the verb in `v (a op y)`).
 enum : uint8_t {
     OP_SHIFT = PARSE_RULE_COUNT,
     OP_LOOKUP,
@@ -359,7 +360,8 @@ enum : uint8_t {
     OP_SHIFT_DYAD_IS_NAME_END,
     OP_SHIFT2_DYAD_IS_NAME_END,
     OP_LOOKUP_LOOKUP_DYAD,
-    OP_MONAD1_SHIFT_DYAD_END
+    OP_MONAD1_SHIFT_DYAD_END,
+    OP_SHIFT_LOOKUP_SHIFT_DYAD_PAREN
 };
 
 struct PlanStep {
@@ -578,6 +580,8 @@ void compilePlan(const Recording& recording, PlanCode* code) {
                 taken = run - 1;
             } else if (run >= 2) fused = OP_SHIFT2 + run - 2, taken = run;
             else if (at(1) == 2 && at(2) == 12) fused = OP_SHIFT_DYAD_PAREN, taken = 3;
+            else if (at(1) == OP_LOOKUP && at(2) == OP_SHIFT && at(3) == 2 && at(4) == 12)
+                fused = OP_SHIFT_LOOKUP_SHIFT_DYAD_PAREN, taken = 5;
             else if (at(1) == 2 && at(2) == OP_END) fused = OP_SHIFT_DYAD_END, taken = 3;
             else if (at(1) == 0 && at(2) == 12) fused = OP_SHIFT_MONAD_PAREN, taken = 3;
             else if (at(1) == 2) fused = OP_SHIFT_DYAD, taken = 2;
@@ -605,8 +609,9 @@ void compilePlan(const Recording& recording, PlanCode* code) {
                                         &&shiftIsNameEnd, &&lookupDyad, &&lookupShiftDyad, &&lookupShiftDyadParen,
                                         &&lookupShiftEnd, &&lookupShiftDyadIsName, &&shiftDyadEnd,
                                         &&shiftMonadParen, &&shift2Dyad, &&shiftDyadIsNameEnd,
-                                        &&shift2DyadIsNameEnd, &&lookupLookupDyad, &&monad1ShiftDyadEnd};
-    static_assert(sizeof codes / sizeof codes[0] == OP_MONAD1_SHIFT_DYAD_END + 1);
+                                        &&shift2DyadIsNameEnd, &&lookupLookupDyad, &&monad1ShiftDyadEnd,
+                                        &&shiftLookupShiftDyadParen};
+    static_assert(sizeof codes / sizeof codes[0] == OP_SHIFT_LOOKUP_SHIFT_DYAD_PAREN + 1);
     if (__builtin_expect(!words, false)) {  // asked for the codes, by compilePlan
         operationCodes = codes;
         return nullptr;
@@ -848,6 +853,36 @@ lookupShiftDyadIsName:  // as lookupShiftDyad, then a name and the assignment of
         goto out;
     }
     ++s;
+    NEXT_STEP;
+shiftLookupShiftDyadParen:  // a verb, then as lookupShiftDyadParen, the verb going to the dyad
+    x = next[-1];
+    if (!(x->type & step->accepts)) goto leave;
+    w = next[-2];
+    if (w->type != T_NAME) {
+        --next;
+        (--s)->value = x;
+        goto leave;
+    }
+    next -= 2;
+    if (!(z = nameReference(w))) goto out;
+    w = next[-1];
+    if (!(z->type & step[1].accepts) || !(w->type & step[2].accepts)) {
+        s[-1].value = x;
+        (s -= 2)->value = z;
+        goto leave;
+    }
+    --next;
+    step += 3;
+    session.noDisplay = false;
+    if (!(z = dyadSettingSelf(z, s[0].value, x))) goto out;
+    if (!(z->type & step->accepts)) {
+        s[-1].value = w;
+        (s--)->value = z;
+        goto leave;
+    }
+    ++step;
+    session.noDisplay = false;  // the dyad may have run assignments of its own
+    (++s)->value = z;
     NEXT_STEP;
 lookupShiftEnd:  // a value, then the last word: the value is the result
     LOOK_UP_FUSED_NAME;
