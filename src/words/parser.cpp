@@ -625,7 +625,8 @@ void compilePlan(const Recording& recording, PlanCode* code) {
     if (!(z->type & step->accepts)) goto leave;                     \
     NEXT_STEP
     StackEntry stack[kEntriesOnStack];
-    PlanSlot* const held = &slot;
+    // The slot, read only at the end, is kept in the frame rather than in a register the steps could use.
+    PlanSlot* volatile const held = &slot;
     Value const outerSelf = session.selfFunction;
     const PlanCode* step = slot.steps;
     ++slot.busy;
