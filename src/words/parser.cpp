@@ -49,9 +49,19 @@ Value curryAction(Value* s, int32_t first, int32_t last) { return makeCurry(s[fi
 Value parenthesisAction(Value* s, int32_t, int32_t last) { return s[last - 1]; }
 
 // A copula is a scalar (primitiveValue makes it), 1 for =. and 0 for =: .
+inline bool isLocalCopula(Value copula) {
+    return *reinterpret_cast<const int32_t*>(reinterpret_cast<const char*>(copula) + dataOffset(0)) == 1;
+}
+
 Value targetTable(Value copula) {
-    bool local = session.localTable && *reinterpret_cast<const int32_t*>(reinterpret_cast<const char*>(copula) + dataOffset(0)) == 1;
-    return local ? session.localTable : session.globalTable;
+    return session.localTable && isLocalCopula(copula) ? session.localTable : session.globalTable;
+}
+
+// The same for a replay, which runs only with a local table in use (parseWords leaves the other
+// sentences to the general loop) and sees the same one at every step, each change of it being
+// undone before the function that made it returns: the copula alone decides.
+inline Value replayTargetTable(Value copula) {
+    return isLocalCopula(copula) ? session.localTable : session.globalTable;
 }
 
 Value indirectTable = nullptr;
@@ -68,8 +78,7 @@ Value assignCell(Value nameCell, Value valueCell, Value) {
 // Assigns the value to the target (a name, or a text or boxed list of names) in the table the
 // copula selects; null after an error, and otherwise not (a value that the callers only test, so
 // that no truth value is made of it).
-Value assign(Value target, Value copula, Value value) {
-    Value table = targetTable(copula);
+Value assignIn(Value target, Value table, Value value) {
     if (target->type == T_NAME) return assignName(target, value, table);
     Value saved = indirectTable;
     indirectTable = table;
@@ -77,6 +86,8 @@ Value assign(Value target, Value copula, Value value) {
     indirectTable = saved;
     return done;
 }
+
+Value assign(Value target, Value copula, Value value) { return assignIn(target, targetTable(copula), value); }
 
 Value isAction(Value* s, int32_t first, int32_t last) {
     return assign(s[first], s[first + 1], s[last]) ? s[last] : nullptr;
@@ -222,6 +233,20 @@ inline Value dyadAsSelf(Value x, Value y, Value fn) {
     return z;
 }
 
+// The same applications for a replay, which puts back the function that $: stands for once, when it
+// ends, instead of after each application: only the bodies of $: read it (an application that
+// sets it puts back what it found), and between its applications a replay runs nothing that
+// could apply $: but the adverbs and conjunctions, which get it back first.
+inline Value monadSettingSelf(Value y, Value fn) {
+    session.selfFunction = fn;
+    return atomBodyOf(fn)->monad(y, fn);
+}
+
+inline Value dyadSettingSelf(Value x, Value y, Value fn) {
+    session.selfFunction = fn;
+    return atomBodyOf(fn)->dyad(x, y, fn);
+}
+
 // A rule's made value replaces its last consumed entry, and the entries before its first move up
 // behind it; gives the new top of the stack.
 template <int First, int Last>
@@ -294,7 +319,23 @@ static_assert(resultClassesWhole());
 // assignment or by the end is one step of the two or three (OP_SHIFT_DYAD, OP_SHIFT_DYAD_PAREN,
 // OP_SHIFT_IS, OP_SHIFT_END), the steps after the first again holding their classes. An assignment
 // to a shifted name (its class is a name's alone, so the word is one) is OP_SHIFT_IS_NAME, which
-// assigns without asking the target's type again.
+// assigns without asking the target's type again, and OP_SHIFT_IS_NAME_END when the last word and
+// the end follow it.
+// A lookup followed by the dyad, by a single shift and the dyad (and the parenthesis), or by a
+// single shift and the end is one step (OP_LOOKUP_DYAD, OP_LOOKUP_SHIFT_DYAD,
+// OP_LOOKUP_SHIFT_DYAD_PAREN, OP_LOOKUP_SHIFT_END), the name's value going to the dyad, or being
+// the end's value, without passing through the stack; a lookup, a single shift and the dyad
+// followed by an assignment to a shifted name is one step too (OP_LOOKUP_SHIFT_DYAD_IS_NAME, as in
+// `n =. n - 1`).
+// A single shift followed by the dyad and the end, or by the monad and the parenthesis, and two
+// shifts followed by the dyad are one step (OP_SHIFT_DYAD_END, OP_SHIFT_MONAD_PAREN,
+// OP_SHIFT2_DYAD); either of the last, followed by an assignment of the dyad's result to a
+// shifted name, the last word and the end, is one step too (OP_SHIFT_DYAD_IS_NAME_END,
+// OP_SHIFT2_DYAD_IS_NAME_END: the line `name =. x verb y`). Two lookups followed by the dyad
+// are one step (OP_LOOKUP_LOOKUP_DYAD, as in `f y - 1` with f a verb), and so are the monad of
+// rule 1 followed by a single shift, the dyad and the end (OP_MONAD1_SHIFT_DYAD_END, as in
+// `x + f y` once y is made). A single shift followed by a lookup, a single shift, the dyad and the
+// parenthesis is one step (OP_SHIFT_LOOKUP_SHIFT_DYAD_PAREN, the verb in `v (a op y)`).
 enum : uint8_t {
     OP_SHIFT = PARSE_RULE_COUNT,
     OP_LOOKUP,
@@ -306,12 +347,33 @@ enum : uint8_t {
     OP_SHIFT_DYAD_PAREN,
     OP_SHIFT_IS,
     OP_SHIFT_END,
-    OP_SHIFT_IS_NAME
+    OP_SHIFT_IS_NAME,
+    OP_SHIFT_IS_NAME_END,
+    OP_LOOKUP_DYAD,
+    OP_LOOKUP_SHIFT_DYAD,
+    OP_LOOKUP_SHIFT_DYAD_PAREN,
+    OP_LOOKUP_SHIFT_END,
+    OP_LOOKUP_SHIFT_DYAD_IS_NAME,
+    OP_SHIFT_DYAD_END,
+    OP_SHIFT_MONAD_PAREN,
+    OP_SHIFT2_DYAD,
+    OP_SHIFT_DYAD_IS_NAME_END,
+    OP_SHIFT2_DYAD_IS_NAME_END,
+    OP_LOOKUP_LOOKUP_DYAD,
+    OP_MONAD1_SHIFT_DYAD_END,
+    OP_SHIFT_LOOKUP_SHIFT_DYAD_PAREN
 };
 
 struct PlanStep {
     uint16_t accepts;  // the class of the produced entry; 0 for a rule that makes no new entry
     uint8_t op;
+};
+
+// A step of an installed plan holds the address of its operation's code in the replay instead of
+// the operation (direct threading: a step jumps to the next one's code without a table).
+struct PlanCode {
+    const void* code;
+    uint32_t accepts;
 };
 
 // Every rule takes at least one shifted word off the stack for good, so a queue of n words (four
@@ -330,13 +392,18 @@ struct Recording {
 
 // The plans, in a table indexed by the queue's address. A slot first notes a queue it has seen
 // run once; the second run records the plan, and later runs replay it. A slot is not written
-// while a replay of its plan is under way (busy), so a plan never changes under a replay.
+// while a replay of its plan is under way (busy), so a plan never changes under a replay. The
+// count is the queue's while the slot holds its plan and the negative of it while the slot only
+// notes the queue, so that one comparison tells a queue with a plan; the plan of a line of one
+// name, taken by replayNameLine, has the queue's count plus kNameLine.
+constexpr int32_t kNameLine = 1 << 16;
+static_assert(kEntriesOnStack < kNameLine);
+
 struct PlanSlot {
     const Value* words = nullptr;
     int32_t count = 0;
-    int32_t length = 0;  // the steps of the plan; 0 while there is none
     int32_t busy = 0;
-    PlanStep steps[kPlanSteps];
+    PlanCode steps[kPlanSteps];
 };
 
 constexpr int kPlanSlotBits = 8;
@@ -456,42 +523,77 @@ template <bool Record>
     return reduceFrom<Record>(words, words + count - 4, startStack(count, stack), recording);
 }
 
-// Leaves a replay: the entries from s to the bottom of the stack get their sets, and the general
-// loop carries on from the same state.
+// Leaves a replay: the four marks that start the stack, which a replay neither reads nor writes,
+// are put at its bottom, the entries from s to the bottom get their sets, and the general loop
+// carries on from the same state.
 [[gnu::noinline]] Value leavePlan(const Value* words, const Value* next, StackEntry* s, StackEntry* bottom) {
+    for (int32_t i = 1; i <= 4; ++i) bottom[-i].value = constants.mark;
     for (StackEntry* e = s; e != bottom; ++e) e->sets = setsOf(e->value);
     return reduceFrom<false>(words, next, s, nullptr);
 }
 
+// The address of each operation's code in the replay, which the replay gives when asked (its
+// labels are its own).
+const void* const* operationCodes = nullptr;
+
+Value replay(PlanSlot& slot, const Value* words, int32_t count);
+
 // Copies the recorded steps into a plan, each run of shifted words (not looked up) in steps of up
-// to four words; gives the plan's length, which is the recording's.
-int32_t compilePlan(const Recording& recording, PlanStep* plan) {
-    for (int32_t i = 0; i < recording.length;) {
-        int32_t run = 0;
-        while (run < 4 && i + run < recording.length && recording.steps[i + run].op == OP_SHIFT) ++run;
-        for (int32_t j = 0; j < (run ? run : 1); ++j) plan[i + j] = recording.steps[i + j];
-        if (run >= 2) plan[i].op = uint8_t(OP_SHIFT2 + run - 2);
-        if (run == 1 && i + 1 < recording.length) {
-            uint8_t after = recording.steps[i + 1].op;
-            if (after == 2 && i + 2 < recording.length && recording.steps[i + 2].op == 12) {
-                plan[i + 1] = recording.steps[i + 1];
-                plan[i + 2] = recording.steps[i + 2];
-                plan[i].op = OP_SHIFT_DYAD_PAREN;
-                i += 3;
-                continue;
-            }
-            uint8_t fused = after == 2 ? OP_SHIFT_DYAD : after == RULE_IS ? OP_SHIFT_IS : after == OP_END ? OP_SHIFT_END : 0;
-            if (fused == OP_SHIFT_IS && recording.steps[i].accepts == T_NAME) fused = OP_SHIFT_IS_NAME;
-            if (fused) {
-                plan[i + 1] = recording.steps[i + 1];
-                plan[i].op = fused;
-                i += 2;
-                continue;
-            }
+// to four words and the sequences above as one step each.
+void compilePlan(const Recording& recording, PlanCode* code) {
+    if (!operationCodes) (void)replay(planSlots[0], nullptr, 0);
+    const int32_t length = recording.length;
+    PlanStep plan[kPlanSteps];
+    for (int32_t i = 0; i < length; ++i) plan[i] = recording.steps[i];
+    for (int32_t i = 0; i < length;) {
+        // The operation k steps on, or none past the end.
+        auto at = [&](int32_t k) { return i + k < length ? int(recording.steps[i + k].op) : -1; };
+        int32_t taken = 1;
+        int fused = 0;
+        if (at(0) == OP_LOOKUP) {
+            if (at(1) == 2) fused = OP_LOOKUP_DYAD, taken = 2;
+            else if (at(1) == OP_LOOKUP && at(2) == 2) fused = OP_LOOKUP_LOOKUP_DYAD, taken = 3;
+            else if (at(1) == OP_SHIFT && at(2) == 2 && at(3) == 12) fused = OP_LOOKUP_SHIFT_DYAD_PAREN, taken = 4;
+            else if (at(1) == OP_SHIFT && at(2) == 2 && at(3) == OP_SHIFT && at(4) == RULE_IS &&
+                     recording.steps[i + 3].accepts == T_NAME)
+                fused = OP_LOOKUP_SHIFT_DYAD_IS_NAME, taken = 5;
+            else if (at(1) == OP_SHIFT && at(2) == 2) fused = OP_LOOKUP_SHIFT_DYAD, taken = 3;
+            else if (at(1) == OP_SHIFT && at(2) == OP_END) fused = OP_LOOKUP_SHIFT_END, taken = 3;
+        } else if (at(0) == 1 && at(1) == OP_SHIFT && at(2) == 2 && at(3) == OP_END) {
+            fused = OP_MONAD1_SHIFT_DYAD_END, taken = 4;
+        } else if (at(0) == OP_SHIFT) {
+            int32_t run = 1;
+            while (run < 4 && at(run) == OP_SHIFT) ++run;
+            bool name = recording.steps[i].accepts == T_NAME;
+            bool lastFuses = at(run) == 2 || at(run) == RULE_IS || at(run) == OP_END || (at(run) == 0 && at(run + 1) == 12);
+            // Whether the k-th step on is a name shift, the assignment, the last shift and the end.
+            auto assignedAtEnd = [&](int32_t k) {
+                return at(k) == OP_SHIFT && recording.steps[i + k].accepts == T_NAME && at(k + 1) == RULE_IS &&
+                       at(k + 2) == OP_SHIFT && at(k + 3) == OP_END;
+            };
+            if (run == 2 && at(2) == 2 && assignedAtEnd(3)) fused = OP_SHIFT2_DYAD_IS_NAME_END, taken = 7;
+            else if (run == 1 && at(1) == 2 && assignedAtEnd(2)) fused = OP_SHIFT_DYAD_IS_NAME_END, taken = 6;
+            else if (run == 2 && at(2) == 2) fused = OP_SHIFT2_DYAD, taken = 3;
+            else if (run >= 2 && lastFuses) {
+                // The run's last word goes with the rule or the end after it, as a single shift.
+                if (run >= 3) fused = OP_SHIFT2 + run - 3;
+                taken = run - 1;
+            } else if (run >= 2) fused = OP_SHIFT2 + run - 2, taken = run;
+            else if (at(1) == 2 && at(2) == 12) fused = OP_SHIFT_DYAD_PAREN, taken = 3;
+            else if (at(1) == OP_LOOKUP && at(2) == OP_SHIFT && at(3) == 2 && at(4) == 12)
+                fused = OP_SHIFT_LOOKUP_SHIFT_DYAD_PAREN, taken = 5;
+            else if (at(1) == 2 && at(2) == OP_END) fused = OP_SHIFT_DYAD_END, taken = 3;
+            else if (at(1) == 0 && at(2) == 12) fused = OP_SHIFT_MONAD_PAREN, taken = 3;
+            else if (at(1) == 2) fused = OP_SHIFT_DYAD, taken = 2;
+            else if (at(1) == RULE_IS && name && at(2) == OP_SHIFT && at(3) == OP_END)
+                fused = OP_SHIFT_IS_NAME_END, taken = 4;
+            else if (at(1) == RULE_IS) fused = name ? OP_SHIFT_IS_NAME : OP_SHIFT_IS, taken = 2;
+            else if (at(1) == OP_END) fused = OP_SHIFT_END, taken = 2;
         }
-        i += run ? run : 1;
+        if (fused) plan[i].op = uint8_t(fused);
+        i += taken;
     }
-    return recording.length;
+    for (int32_t i = 0; i < length; ++i) code[i] = {operationCodes[plan[i].op], plan[i].accepts};
 }
 
 // Takes the plan's steps on the queue, checking every produced entry's type against the step's
@@ -503,25 +605,36 @@ int32_t compilePlan(const Recording& recording, PlanStep* plan) {
     static const void* const codes[] = {&&rule0, &&rule1, &&rule2, &&rule3, &&rule4, &&rule5, &&rule6,
                                         &&rule7, &&rule8, &&rule9, &&rule9, &&ruleIs, &&rule12,
                                         &&shift, &&lookup, &&end, &&shift2, &&shift3, &&shift4,
-                                        &&shiftDyad, &&shiftDyadParen, &&shiftIs, &&shiftEnd, &&shiftIsName};
+                                        &&shiftDyad, &&shiftDyadParen, &&shiftIs, &&shiftEnd, &&shiftIsName,
+                                        &&shiftIsNameEnd, &&lookupDyad, &&lookupShiftDyad, &&lookupShiftDyadParen,
+                                        &&lookupShiftEnd, &&lookupShiftDyadIsName, &&shiftDyadEnd,
+                                        &&shiftMonadParen, &&shift2Dyad, &&shiftDyadIsNameEnd,
+                                        &&shift2DyadIsNameEnd, &&lookupLookupDyad, &&monad1ShiftDyadEnd,
+                                        &&shiftLookupShiftDyadParen};
+    static_assert(sizeof codes / sizeof codes[0] == OP_SHIFT_LOOKUP_SHIFT_DYAD_PAREN + 1);
+    if (__builtin_expect(!words, false)) {  // asked for the codes, by compilePlan
+        operationCodes = codes;
+        return nullptr;
+    }
     static_assert(OP_SHIFT == 13 && OP_LOOKUP == 14 && OP_END == 15 && OP_SHIFT4 == 18 && OP_SHIFT_END == 22 &&
-                  OP_SHIFT_IS_NAME == 23 && RULE_IS == 11);
-#define NEXT_STEP goto* codes[(++step)->op]
+                  OP_SHIFT_IS_NAME == 23 && OP_LOOKUP_SHIFT_END == 28 && OP_SHIFT2_DYAD == 32 && RULE_IS == 11);
+#define NEXT_STEP goto*(++step)->code
 #define MADE(first, last)                                           \
     if (!z) goto out;                                               \
     s = reducedValues<first, last>(s, z);                           \
     if (!(z->type & step->accepts)) goto leave;                     \
     NEXT_STEP
     StackEntry stack[kEntriesOnStack];
-    const PlanStep* step = slot.steps;
+    // The slot, read only at the end, is kept in the frame rather than in a register the steps could use.
+    PlanSlot* volatile const held = &slot;
+    Value const outerSelf = session.selfFunction;
+    const PlanCode* step = slot.steps;
     ++slot.busy;
     session.noDisplay = false;
     const Value* next = words + count - 4;
     StackEntry* s = stack + count - 4;
-    StackEntry* const bottom = stack + count;
-    for (int32_t i = 0; i < 4; ++i) s[i].value = constants.mark;
-    Value z, w;
-    goto* codes[step->op];
+    Value z, w, x;
+    goto* step->code;
 shift:  // a word that differs stays in the queue, for the general loop to shift
     w = next[-1];
     if (!(w->type & step->accepts)) goto leave;
@@ -569,7 +682,7 @@ shift4:
 shiftDyad:  // edge, noun verb noun: the dyad's result and the edge stay
     TAKE_FUSED_WORD;
     session.noDisplay = false;
-    if (!(z = dyadAsSelf(s[0].value, s[2].value, s[1].value))) goto out;
+    if (!(z = dyadSettingSelf(s[0].value, s[2].value, s[1].value))) goto out;
     s[1].value = w;
     (++s)[1].value = z;
     if (!(z->type & step->accepts)) goto leave;
@@ -577,7 +690,7 @@ shiftDyad:  // edge, noun verb noun: the dyad's result and the edge stay
 shiftDyadParen:  // ( noun verb noun ): the dyad's result alone stays
     TAKE_FUSED_WORD;
     session.noDisplay = false;
-    if (!(z = dyadAsSelf(s[0].value, s[2].value, s[1].value))) goto out;
+    if (!(z = dyadSettingSelf(s[0].value, s[2].value, s[1].value))) goto out;
     if (!(z->type & step->accepts)) {
         s[1].value = w;
         (++s)[1].value = z;
@@ -590,7 +703,7 @@ shiftDyadParen:  // ( noun verb noun ): the dyad's result alone stays
 shiftIs:  // target copula value: the value stays
     TAKE_FUSED_WORD;
     session.noDisplay = true;
-    if (!assign(w, s[0].value, s[1].value)) {
+    if (!assignIn(w, replayTargetTable(s[0].value), s[1].value)) {
         z = nullptr;
         goto out;
     }
@@ -599,12 +712,290 @@ shiftIs:  // target copula value: the value stays
 shiftIsName:  // as shiftIs, the word's class being a name's alone
     TAKE_FUSED_WORD;
     session.noDisplay = true;
-    if (!assignName(w, s[1].value, targetTable(s[0].value))) {
+    if (!assignName(w, s[1].value, replayTargetTable(s[0].value))) {
         z = nullptr;
         goto out;
     }
     ++s;
     NEXT_STEP;
+shiftIsNameEnd:  // as shiftIsName, then the last word and the value below it
+    TAKE_FUSED_WORD;
+    session.noDisplay = true;
+    if (!assignName(w, s[1].value, replayTargetTable(s[0].value))) {
+        z = nullptr;
+        goto out;
+    }
+    ++s;
+    w = next[-1];
+    if (!(w->type & step[1].accepts)) goto leave;
+    z = s[0].value;
+    goto out;
+    // The fused lookups: the name's value is looked up and checked as by lookup, and it stays out of
+    // the stack unless the plan is left.
+#define LOOK_UP_FUSED_NAME             \
+    w = next[-1];                      \
+    if (w->type != T_NAME) goto leave; \
+    --next;                            \
+    if (!(z = nameReference(w))) goto out
+lookupDyad:  // a value, then noun verb noun below it: the value stays above the dyad's result
+    LOOK_UP_FUSED_NAME;
+    if (!(z->type & step->accepts)) {
+        (--s)->value = z;
+        goto leave;
+    }
+    ++step;
+    w = z;
+    session.noDisplay = false;
+    if (!(z = dyadSettingSelf(s[0].value, s[2].value, s[1].value))) goto out;
+    (++s)->value = w;
+    s[1].value = z;
+    if (!(z->type & step->accepts)) goto leave;
+    NEXT_STEP;
+lookupLookupDyad:  // a noun, then a value: as lookupDyad, the noun going to the dyad
+    LOOK_UP_FUSED_NAME;
+    if (!(z->type & step->accepts)) {
+        (--s)->value = z;
+        goto leave;
+    }
+    x = z;
+    w = next[-1];
+    if (w->type != T_NAME) {
+        (--s)->value = x;
+        goto leave;
+    }
+    --next;
+    if (!(z = nameReference(w))) goto out;
+    if (!(z->type & step[1].accepts)) {
+        s[-1].value = x;
+        (s -= 2)->value = z;
+        goto leave;
+    }
+    step += 2;
+    w = z;
+    session.noDisplay = false;
+    if (!(z = dyadSettingSelf(x, s[1].value, s[0].value))) goto out;
+    s[0].value = w;
+    s[1].value = z;
+    if (!(z->type & step->accepts)) goto leave;
+    NEXT_STEP;
+lookupShiftDyad:  // edge, noun, then verb noun below: the edge stays above the dyad's result
+    LOOK_UP_FUSED_NAME;
+    if (!(z->type & step->accepts)) {
+        (--s)->value = z;
+        goto leave;
+    }
+    w = next[-1];
+    if (!(w->type & step[1].accepts)) {
+        (--s)->value = z;
+        goto leave;
+    }
+    --next;
+    step += 2;
+    session.noDisplay = false;
+    if (!(z = dyadSettingSelf(z, s[1].value, s[0].value))) goto out;
+    s[0].value = w;
+    s[1].value = z;
+    if (!(z->type & step->accepts)) goto leave;
+    NEXT_STEP;
+lookupShiftDyadParen:  // ( noun, then verb noun ) below: the dyad's result alone stays
+    LOOK_UP_FUSED_NAME;
+    if (!(z->type & step->accepts)) {
+        (--s)->value = z;
+        goto leave;
+    }
+    w = next[-1];
+    if (!(w->type & step[1].accepts)) {
+        (--s)->value = z;
+        goto leave;
+    }
+    --next;
+    step += 2;
+    session.noDisplay = false;
+    if (!(z = dyadSettingSelf(z, s[1].value, s[0].value))) goto out;
+    if (!(z->type & step->accepts)) {
+        s[0].value = w;
+        s[1].value = z;
+        goto leave;
+    }
+    ++step;
+    session.noDisplay = false;  // the dyad may have run assignments of its own
+    (s += 2)->value = z;
+    NEXT_STEP;
+lookupShiftDyadIsName:  // as lookupShiftDyad, then a name and the assignment of the result to it
+    LOOK_UP_FUSED_NAME;
+    if (!(z->type & step->accepts)) {
+        (--s)->value = z;
+        goto leave;
+    }
+    x = next[-1];
+    if (!(x->type & step[1].accepts)) {
+        (--s)->value = z;
+        goto leave;
+    }
+    --next;
+    step += 2;
+    session.noDisplay = false;
+    if (!(z = dyadSettingSelf(z, s[1].value, s[0].value))) goto out;
+    s[1].value = z;
+    if (!(z->type & step->accepts)) {
+        s[0].value = x;
+        goto leave;
+    }
+    w = next[-1];
+    if (!(w->type & step[1].accepts)) {
+        s[0].value = x;
+        goto leave;
+    }
+    --next;
+    step += 2;
+    session.noDisplay = true;
+    if (!assignName(w, z, replayTargetTable(x))) {
+        z = nullptr;
+        goto out;
+    }
+    ++s;
+    NEXT_STEP;
+shiftLookupShiftDyadParen:  // a verb, then as lookupShiftDyadParen, the verb going to the dyad
+    x = next[-1];
+    if (!(x->type & step->accepts)) goto leave;
+    w = next[-2];
+    if (w->type != T_NAME) {
+        --next;
+        (--s)->value = x;
+        goto leave;
+    }
+    next -= 2;
+    if (!(z = nameReference(w))) goto out;
+    w = next[-1];
+    if (!(z->type & step[1].accepts) || !(w->type & step[2].accepts)) {
+        s[-1].value = x;
+        (s -= 2)->value = z;
+        goto leave;
+    }
+    --next;
+    step += 3;
+    session.noDisplay = false;
+    if (!(z = dyadSettingSelf(z, s[0].value, x))) goto out;
+    if (!(z->type & step->accepts)) {
+        s[-1].value = w;
+        (s--)->value = z;
+        goto leave;
+    }
+    ++step;
+    session.noDisplay = false;  // the dyad may have run assignments of its own
+    (++s)->value = z;
+    NEXT_STEP;
+lookupShiftEnd:  // a value, then the last word: the value is the result
+    LOOK_UP_FUSED_NAME;
+    (--s)->value = z;
+    if (!(z->type & step->accepts)) goto leave;
+    w = next[-1];
+    if (!(w->type & step[1].accepts)) goto leave;
+    goto out;
+#undef LOOK_UP_FUSED_NAME
+shiftDyadEnd:  // as shiftDyad, then the end, with the dyad's result for value
+    TAKE_FUSED_WORD;
+    session.noDisplay = false;
+    if (!(z = dyadSettingSelf(s[0].value, s[2].value, s[1].value))) goto out;
+    if (!(z->type & step->accepts)) {
+        s[1].value = w;
+        (++s)[1].value = z;
+        goto leave;
+    }
+    goto out;
+shiftMonadParen:  // ( verb noun ): the monad's result alone stays
+    TAKE_FUSED_WORD;
+    session.noDisplay = false;
+    if (!(z = monadSettingSelf(s[1].value, s[0].value))) goto out;
+    if (!(z->type & step->accepts)) {
+        s[0].value = w;
+        s[1].value = z;
+        goto leave;
+    }
+    ++step;
+    session.noDisplay = false;  // the monad may have run assignments of its own
+    (s += 2)->value = z;
+    NEXT_STEP;
+shift2Dyad:  // edge, noun, then verb noun below: the edge stays above the dyad's result
+    w = next[-1];
+    if (!(w->type & step->accepts)) goto leave;
+    x = next[-2];
+    if (!(x->type & step[1].accepts)) {
+        --next;
+        (--s)->value = w;
+        goto leave;
+    }
+    next -= 2;
+    step += 2;
+    session.noDisplay = false;
+    if (!(z = dyadSettingSelf(w, s[1].value, s[0].value))) goto out;
+    s[0].value = x;
+    s[1].value = z;
+    if (!(z->type & step->accepts)) goto leave;
+    NEXT_STEP;
+shiftDyadIsNameEnd:  // as shiftDyad, then a name, the assignment of the result to it, the last word and the end
+    TAKE_FUSED_WORD;
+    session.noDisplay = false;
+    if (!(z = dyadSettingSelf(s[0].value, s[2].value, s[1].value))) goto out;
+    if (!(z->type & step->accepts)) {
+        s[1].value = w;
+        (++s)[1].value = z;
+        goto leave;
+    }
+    x = next[-1];
+    if (!(x->type & step[1].accepts)) {
+        s[1].value = w;
+        (++s)[1].value = z;
+        goto leave;
+    }
+    --next;
+    session.noDisplay = true;
+    if (!assignName(x, z, replayTargetTable(w))) {
+        z = nullptr;
+        goto out;
+    }
+    w = next[-1];
+    if (!(w->type & step[3].accepts)) {
+        (s += 2)->value = z;
+        goto leave;
+    }
+    goto out;
+shift2DyadIsNameEnd:  // as shift2Dyad, then a name, the assignment of the result to it, the last word and the end
+    w = next[-1];
+    if (!(w->type & step->accepts)) goto leave;
+    x = next[-2];
+    if (!(x->type & step[1].accepts)) {
+        --next;
+        (--s)->value = w;
+        goto leave;
+    }
+    next -= 2;
+    step += 2;
+    session.noDisplay = false;
+    if (!(z = dyadSettingSelf(w, s[1].value, s[0].value))) goto out;
+    if (!(z->type & step->accepts)) {
+        s[0].value = x;
+        s[1].value = z;
+        goto leave;
+    }
+    w = next[-1];
+    if (!(w->type & step[1].accepts)) {
+        s[0].value = x;
+        s[1].value = z;
+        goto leave;
+    }
+    --next;
+    session.noDisplay = true;
+    if (!assignName(w, z, replayTargetTable(x))) {
+        z = nullptr;
+        goto out;
+    }
+    w = next[-1];
+    if (!(w->type & step[3].accepts)) {
+        (++s)->value = z;
+        goto leave;
+    }
+    goto out;
 shiftEnd:  // the last word, then the value below it
     w = next[-1];
     if (!(w->type & step->accepts)) goto leave;
@@ -620,22 +1011,47 @@ lookup:
     NEXT_STEP;
 rule0:  // edge verb noun: monad
     session.noDisplay = false;
-    z = monadAsSelf(s[2].value, s[1].value);
+    z = monadSettingSelf(s[2].value, s[1].value);
     MADE(1, 2);
 rule1:  // edge verb verb noun: monad of the second verb
     session.noDisplay = false;
-    z = monadAsSelf(s[3].value, s[2].value);
+    z = monadSettingSelf(s[3].value, s[2].value);
     MADE(2, 3);
+monad1ShiftDyadEnd:  // as rule1, then the last word and the dyad of the entries below it, which is the value
+    session.noDisplay = false;
+    if (!(z = monadSettingSelf(s[3].value, s[2].value))) goto out;
+    if (!(z->type & step->accepts)) {
+        s = reducedValues<2, 3>(s, z);
+        goto leave;
+    }
+    w = next[-1];
+    if (!(w->type & step[1].accepts)) {
+        s = reducedValues<2, 3>(s, z);
+        goto leave;
+    }
+    --next;
+    step += 2;
+    session.noDisplay = false;
+    x = z;
+    if (!(z = dyadSettingSelf(s[0].value, x, s[1].value))) goto out;
+    if (!(z->type & step->accepts)) {
+        (s += 2)->value = w;
+        s[1].value = z;
+        goto leave;
+    }
+    goto out;
 rule2:  // noun verb noun: dyad
     session.noDisplay = false;
-    z = dyadAsSelf(s[1].value, s[3].value, s[2].value);
+    z = dyadSettingSelf(s[1].value, s[3].value, s[2].value);
     MADE(1, 3);
 rule3:  // verb or noun, adverb
     session.noDisplay = false;
+    session.selfFunction = outerSelf;
     z = atomBodyOf(s[2].value)->monad(s[1].value, s[2].value);
     MADE(1, 2);
 rule4:  // verb or noun, conjunction, verb or noun
     session.noDisplay = false;
+    session.selfFunction = outerSelf;
     z = atomBodyOf(s[2].value)->dyad(s[1].value, s[3].value, s[2].value);
     MADE(1, 3);
 rule5:  // three verbs: fork
@@ -660,7 +1076,7 @@ rule9:  // conjunction, verb or noun; verb or noun, conjunction
     MADE(1, 2);
 ruleIs:  // the assigned value stays where it is, the target and copula go
     session.noDisplay = true;
-    if (!assign(s[0].value, s[1].value, s[2].value)) {
+    if (!assignIn(s[0].value, replayTargetTable(s[1].value), s[2].value)) {
         z = nullptr;
         goto out;
     }
@@ -674,17 +1090,16 @@ rule12:  // ( value )
 end:  // the recorded run ended in a value, and this stack has the classes of that one
     z = s[1].value;
     goto out;
-leave:
-    z = leavePlan(words, next, s, bottom);
-    {
-        // A plan left once is recorded again on the next run, so that a line whose classes have
-        // changed for good, or a queue at the address of a freed one, gets a plan of its own.
-        PlanSlot& left = slotOf(words);
-        if (--left.busy == 0) left.length = 0;
-    }
+leave:  // the slot, busy, still holds the queue and its count
+    session.selfFunction = outerSelf;
+    z = leavePlan(held->words, next, s, stack + held->count);
+    // A plan left once is recorded again on the next run, so that a line whose classes have
+    // changed for good, or a queue at the address of a freed one, gets a plan of its own.
+    if (--held->busy == 0) held->count = -held->count;
     return z;
 out:
-    --slotOf(words).busy;  // worked out again rather than held in a register through the steps
+    session.selfFunction = outerSelf;
+    --held->busy;
     return z;
 #undef MADE
 #undef NEXT_STEP
@@ -696,22 +1111,69 @@ out:
 // recording goes to a buffer of its own, so the slot is not held while it runs: the runs of the
 // same line inside it (a recursive definition) record too, and the first to end installs its plan,
 // which the later runs replay. A plan is installed only into a slot that still notes the queue,
-// has no plan and no replay under way.
+// has no plan and no replay under way. A queue of marks alone (its value is the mark at the
+// stack's bottom) gets none, so that a replay never reads the four marks that start the stack and
+// need not write them.
 [[gnu::noinline]] Value reduceUnplanned(PlanSlot& slot, const Value* words, int32_t count) {
     StackEntry stack[kEntriesOnStack];
-    if (slot.words == words && slot.count == count) {
+    if (slot.words == words && slot.count == -count) {
         Recording recording;
         Value z = reduceWords<true>(words, count, stack, &recording);
-        if (z && recording.length <= kPlanSteps && slot.words == words && slot.count == count && !slot.length &&
-            !slot.busy)
-            slot.length = compilePlan(recording, slot.steps);
+        if (z && z->type != T_MARK && recording.length <= kPlanSteps && slot.words == words &&
+            slot.count == -count && !slot.busy) {
+            compilePlan(recording, slot.steps);
+            bool nameLine = recording.length == 3 && recording.steps[0].op == OP_LOOKUP &&
+                            recording.steps[1].op == OP_SHIFT && recording.steps[2].op == OP_END;
+            slot.count = nameLine ? count + kNameLine : count;
+        }
         return z;
     } else if (!slot.busy) {
         slot.words = words;
-        slot.count = count;
-        slot.length = 0;
+        slot.count = -count;
     }
     return reduceWords<false>(words, count, stack, nullptr);
+}
+
+// Leaves the plan of a line of one name, the name's value (null if the word was not a name) or
+// the word after it being of another class: the slot notes the queue again, to record it on the
+// next run as a replay left once does, and the general loop carries on from the same state.
+[[gnu::noinline]] Value leaveNameLine(PlanSlot& slot, Value value) {
+    const Value* words = slot.words;
+    int32_t count = slot.count - kNameLine;
+    slot.count = -count;
+    StackEntry stack[kEntriesOnStack];
+    const Value* next = words + count - 4;
+    StackEntry* s = stack + count - 4;
+    if (value) {
+        --next;
+        (--s)->value = value;
+    }
+    return leavePlan(words, next, s, stack + count);
+}
+
+// The plan of a line of one name (its lookup, its last word and the end, as lookupShiftEnd takes
+// them), taken without the replay's frame: the lookup runs nothing that could parse the line
+// again, so the slot needs no holding.
+[[gnu::noinline]] Value replayNameLine(PlanSlot& slot, const Value* words, int32_t count) {
+    session.noDisplay = false;
+    const Value* next = words + count - 4;
+    Value w = next[-1];
+    if (w->type != T_NAME) return leaveNameLine(slot, nullptr);
+    Value z = nameReference(w);
+    if (!z) return nullptr;
+    if (!(z->type & slot.steps[0].accepts) || !(next[-2]->type & slot.steps[1].accepts))
+        return leaveNameLine(slot, z);
+    return z;
+}
+
+[[gnu::noinline]] Value reduceLongWords(const Value* words, int32_t count);
+
+// A queue parsed with a local table in use whose slot holds no plan for replay: the plan of a line
+// of one name, or none.
+[[gnu::noinline]] Value reduceWithoutPlan(PlanSlot& slot, const Value* words, int32_t count) {
+    if (slot.words == words && slot.count == count + kNameLine) return replayNameLine(slot, words, count);
+    if (count <= kEntriesOnStack) return reduceUnplanned(slot, words, count);
+    return reduceLongWords(words, count);
 }
 
 // The stack of a sentence of usual length lives on the C++ stack; a longer one (a queue is one
@@ -746,16 +1208,25 @@ bool enterRecursion() {
 
 void leaveRecursion() { --session.recursionDepth; }
 
-Value parseSentence(Value queue) { return parseWords(boxesOf(queue), queue->count); }
+// Every queue is a list (formWords makes each of them one, and so does the removal of a line's
+// label), so its words are at the data offset of rank 1 without the rank being read.
+Value parseSentence(Value queue) {
+    return parseWords(reinterpret_cast<const Value*>(reinterpret_cast<const char*>(queue) + dataOffset(1)),
+                      queue->count);
+}
 
 Value parseWords(const Value* words, int32_t count) {
-    if (count > kEntriesOnStack) return reduceLongWords(words, count);
-    if (!session.localTable) return reduceOnce(words, count);
-    // A line of an explicit definition, or a text that one executes, goes through its plan slot;
-    // a sentence at the prompt runs once and never does.
-    PlanSlot& slot = slotOf(words);
-    if (slot.words == words && slot.count == count && slot.length) return replay(slot, words, count);
-    return reduceUnplanned(slot, words, count);
+    if (session.localTable) {
+        // A line of an explicit definition, or a text that one executes, goes through its plan
+        // slot (a queue longer than the stack on the C++ stack never gets a plan); a sentence at
+        // the prompt runs once and never does.
+        PlanSlot& slot = slotOf(words);
+        if (slot.words == words && slot.count == count) return replay(slot, words, count);
+        return reduceWithoutPlan(slot, words, count);
+    } else if (count <= kEntriesOnStack) {
+        return reduceOnce(words, count);
+    }
+    return reduceLongWords(words, count);
 }
 
 // $: applies the function the parser (or a name reference) is applying, one level deeper.
