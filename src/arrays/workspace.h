@@ -13,7 +13,7 @@ struct WorkspaceCounters {
     int64_t bytesAllocatedTotal = 0;
     int64_t sentenceHighWater = 0;
 };
-extern WorkspaceCounters counters;
+extern QUARN_HIDDEN WorkspaceCounters counters;
 
 [[nodiscard]] Value allocArray(uint32_t type, int32_t count, int32_t rank, const int32_t* shapeSource);
 [[nodiscard]] inline Value allocArrayNoShape(uint32_t type, int32_t count, int32_t rank) {
@@ -120,12 +120,12 @@ Value pushNamedNoun(Value x, int32_t length);
 // the registrations in it. Read here by the short paths that need no block made or dropped.
 namespace temporaries {
 constexpr int32_t kStackSlots = 2000;
-extern Value* stackSlots;
-extern int64_t* stackDepths;
-extern int32_t stackUsed;
-extern int32_t stackBase;
-extern int64_t countedBase;
-extern int64_t countedUsed;
+extern QUARN_HIDDEN Value* stackSlots;
+extern QUARN_HIDDEN int64_t* stackDepths;
+extern QUARN_HIDDEN int32_t stackUsed;
+extern QUARN_HIDDEN int32_t stackBase;
+extern QUARN_HIDDEN int64_t countedBase;
+extern QUARN_HIDDEN int64_t countedUsed;
 }  // namespace temporaries
 
 inline int32_t tempMark() { return temporaries::stackBase + temporaries::stackUsed; }
