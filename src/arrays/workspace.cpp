@@ -243,9 +243,8 @@ inline void countedPopTo(int64_t depth) {
     else countedPopBelow(depth);
 }
 
-// A slot may stand for bytes that are counted in use although no block holds them (a temporary
-// that is no longer made): an odd word, the bytes above its low bit, given back when popped.
-inline Value countedBytesSlot(int32_t bytes) { return reinterpret_cast<Value>((uintptr_t(uint32_t(bytes)) << 1) | 1); }
+// A slot may stand for bytes that are counted in use although no block holds them (see
+// countedBytesSlot in workspace.h).
 inline bool isCountedBytes(Value e) { return reinterpret_cast<uintptr_t>(e) & 1; }
 inline int32_t countedBytesOf(Value e) { return int32_t(reinterpret_cast<uintptr_t>(e) >> 1); }
 
@@ -741,7 +740,7 @@ void countVanishedTemporary(int32_t bytes) {
     counters.bytesInUse -= bytes;
 }
 
-void countTemporary(int32_t bytes) {
+void temporaries::countTemporaryInGeneral(int32_t bytes) {
     if (session.errorCode != 0) return;  // errorPending(), without the call
     countAllocation(bytes);
     (void)registerBlock(countedBytesSlot(bytes), 1, false);

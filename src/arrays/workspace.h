@@ -84,7 +84,7 @@ Value pushTemporary(Value x);
 // `registrations` that together held `bytes` and were released at once, `keptBytes` of them
 // staying registered once (as keepResult keeps a result); countVanishedTemporary for one made
 // beside the value just registered and released by keeping that value.
-void countTemporary(int32_t bytes);
+inline void countTemporary(int32_t bytes);
 // arrayBytes of a character array and of a boxed list, for the accounting of temporaries in the
 // interpreter's inner loop: header, shape, data (and a NUL after characters) in whole words.
 constexpr int32_t charArrayBytes(int32_t count, int32_t rank) { return 4 * (4 + rank + (count + 4) / 4); }
@@ -141,6 +141,26 @@ inline void countAllocatedBytes(int64_t bytes) {
     counters.bytesInUse += bytes;
     counters.bytesAllocatedTotal += bytes;
     if (counters.bytesInUse > counters.sentenceHighWater) counters.sentenceHighWater = counters.bytesInUse;
+}
+
+namespace temporaries {
+// A slot of the temporaries stack that stands for `bytes` counted in use although no block holds
+// them (a temporary that is no longer made): an odd word, the bytes above its low bit, given back
+// when the slot is popped.
+inline Value countedBytesSlot(int32_t bytes) { return reinterpret_cast<Value>((uintptr_t(uint32_t(bytes)) << 1) | 1); }
+// countTemporary where a block of either stack may be made, or an error is pending.
+[[gnu::noinline]] void countTemporaryInGeneral(int32_t bytes);
+}  // namespace temporaries
+
+// With room in the current blocks of both stacks, the registration takes their next slots and
+// makes no block: the count and the registration come to these additions.
+inline void countTemporary(int32_t bytes) {
+    using namespace temporaries;
+    if (session.errorCode != 0 || !roomForRegistrations(1)) return countTemporaryInGeneral(bytes);
+    countAllocatedBytes(bytes);
+    stackDepths[stackUsed] = (countedBase + countedUsed) << 1;
+    stackSlots[stackUsed++] = countedBytesSlot(bytes);
+    ++countedUsed;
 }
 
 namespace temporaries {

@@ -159,7 +159,7 @@ Value withoutFirst(Value c) {
 
 // One of the shared names x. y. $. , counted as the fresh name block that the call would make
 // and keep on its temporaries until it ends (the table holding it lets go before that).
-Value localName(Value shared) {
+[[gnu::always_inline]] inline Value localName(Value shared) {
     // A name is sized as characters are (one byte each and a NUL).
     countTemporary(shared->type == T_NAME ? charArrayBytes(shared->count, shared->rank)
                                           : arrayBytes(shared->type, shared->count, shared->rank));
