@@ -217,6 +217,26 @@ inline int32_t leafBytes(Value z) {
     return bytes >= INT32_MAX ? INT32_MAX : int32_t(bytes);
 }
 
+// The value bound to $. in the table, as lookupIn finds it: a table binds a name in one slot at
+// most, so when the slot where its probe starts holds an equal name (the very block, or the name
+// word of a line that assigned $.), that slot is the binding; otherwise lookupIn decides.
+inline Value dollarValue(Value dollar, Value table, int32_t probeSlot) {
+    const SymbolEntry& entry = entriesOf(table)[probeSlot];
+    Value stored = entry.name;
+    if (stored == dollar) return entry.value;
+    // Compared as one word, as names of up to eight characters are compared in the tables: the
+    // data of both blocks starts on an 8-byte boundary and fills whole double words, and the
+    // bytes past the names are shifted out.
+    int32_t n = dollar->count;
+    if (stored && stored != constants.mark && stored->count == n && n >= 1 && n <= 8) {
+        uint64_t u, v;
+        std::memcpy(&u, charsOf(stored), 8);
+        std::memcpy(&v, charsOf(dollar), 8);
+        if (((u ^ v) << (64 - 8 * n)) == 0) return entry.value;
+    }
+    return lookupIn(dollar, table);
+}
+
 // Runs lines from line 0, each followed by the one that $. names first; the value of the last
 // line executed, or null. The control list is held (retained) across the release of each line's
 // temporaries, since a converted $. lives only on the temporaries stack.
@@ -245,7 +265,7 @@ Value runLines(Value queues, Value table) {
         if (assigned) countTemporary(boxListBytes(queue->count));
         result = assigned ? parseSentence(queue) : nullptr;
         if (!result) break;
-        Value next = lookupIn(dollar, table);
+        Value next = dollarValue(dollar, table, probeSlot);
         if (!next || next->count == 0) break;
         Value c = asIntegers(next);
         if (c && c->rank > 1) c = fail(E_DEFN);
