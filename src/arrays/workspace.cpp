@@ -654,9 +654,10 @@ Value keepResult(Value x, int32_t mark) {
     return releaseAndKeep(x, mark);
 }
 
-Value keepCountedCopy(Value x, int32_t mark, int32_t bytes) {
+Value keepCountedCopy(Value x, int32_t mark, int32_t bytes, bool registered) {
     retain(x);
     releaseTo(mark);
+    if (!registered) counters.bytesInUse -= bytes;
     if (x->refCount == 1) return registerBlock(x, 1, true, true);
     // Something else holds x, so the copy would have outlived the release beside it.
     Value copy = copyArray(x);

@@ -113,7 +113,9 @@ Value pushNamedNoun(Value x, int32_t length);
 // counted with countTemporary just before the release: if only the keeping holds x once the
 // temporaries are released, x itself stands for the copy (the original would have been freed);
 // otherwise the copy is made now.
-[[nodiscard]] Value keepCountedCopy(Value x, int32_t mark, int32_t bytes);
+// With `registered` false the copy's bytes were counted in use by countCopyToKeep without a
+// registration, and the release gives them back.
+[[nodiscard]] Value keepCountedCopy(Value x, int32_t mark, int32_t bytes, bool registered);
 
 // Where the temporaries stack stands: the slots and counted depths of its current block (see
 // workspace.cpp), its position, and the depth of the counted stack as its current block's base and
@@ -161,6 +163,36 @@ inline void countTemporary(int32_t bytes) {
     stackDepths[stackUsed] = (countedBase + countedUsed) << 1;
     stackSlots[stackUsed++] = countedBytesSlot(bytes);
     ++countedUsed;
+}
+
+// Two temporaries counted one after the other with countTemporary, released together: with room
+// for both registrations in the current blocks of both stacks, one slot stands for both, the two
+// registrations and the bytes of both (the high-water mark is the same after the two counts as
+// after their sum).
+inline void countTwoTemporaries(int32_t first, int32_t second) {
+    using namespace temporaries;
+    if (session.errorCode != 0 || countedUsed + 2 > kStackSlots || stackUsed + 1 > kStackSlots) {
+        countTemporary(first);
+        countTemporary(second);
+        return;
+    }
+    countAllocatedBytes(int64_t(first) + second);
+    stackDepths[stackUsed] = (countedBase + countedUsed) << 1;
+    stackSlots[stackUsed++] = countedBytesSlot(first + second);
+    countedUsed += 2;
+}
+
+// countTemporary for the copy of a result that keepCountedCopy keeps next, releasing the copy's
+// registration with everything above the mark. When no error is pending and the counted stack's
+// current block has room, that registration makes no block and its release leaves no trace but
+// its bytes given back: its bytes alone are counted, and false is returned (no registration).
+inline bool countCopyToKeep(int32_t bytes) {
+    if (session.errorCode != 0 || temporaries::countedUsed + 1 > temporaries::kStackSlots) {
+        countTemporary(bytes);
+        return true;
+    }
+    countAllocatedBytes(bytes);
+    return false;
 }
 
 namespace temporaries {

@@ -159,10 +159,14 @@ Value withoutFirst(Value c) {
 
 // One of the shared names x. y. $. , counted as the fresh name block that the call would make
 // and keep on its temporaries until it ends (the table holding it lets go before that).
-[[gnu::always_inline]] inline Value localName(Value shared) {
+inline int32_t localNameBytes(Value shared) {
     // A name is sized as characters are (one byte each and a NUL).
-    countTemporary(shared->type == T_NAME ? charArrayBytes(shared->count, shared->rank)
-                                          : arrayBytes(shared->type, shared->count, shared->rank));
+    return shared->type == T_NAME ? charArrayBytes(shared->count, shared->rank)
+                                  : arrayBytes(shared->type, shared->count, shared->rank);
+}
+
+[[gnu::always_inline]] inline Value localName(Value shared) {
+    countTemporary(localNameBytes(shared));
     return session.errorCode != 0 ? nullptr : shared;  // errorPending(), without the call
 }
 
@@ -242,14 +246,17 @@ inline Value dollarValue(Value dollar, Value table, int32_t probeSlot) {
 // temporaries, since a converted $. lives only on the temporaries stack.
 Value runLines(Value queues, Value table) {
     int32_t n = queues->count;
-    Value dollar = localName(constants.nameDollarDot);
-    if (!dollar) return nullptr;
+    Value dollar = constants.nameDollarDot;
     // The first control list, 0 1 ... n-1, is counted as made and registered, but only its rest is
     // made, to be bound to $. for line 0: the temporaries stack would hold the list to the end of
-    // the call, so its registration stands for it exactly.
+    // the call, so its registration stands for it exactly. It is counted just after $. (see
+    // localName), both in one step; a list beyond the largest value has $. counted alone.
     int32_t firstBytes = intListBytes(n);
-    if (!fitsValueLimit(firstBytes)) return fail(E_LIMIT);
-    countTemporary(firstBytes);
+    if (firstBytes > session.maxValueBytes || firstBytes == INT32_MAX) {  // !fitsValueLimit, without the call
+        if (localName(dollar)) signalError(E_LIMIT);
+        return nullptr;
+    }
+    countTwoTemporaries(localNameBytes(dollar), firstBytes);
     if (session.errorCode != 0) return nullptr;  // errorPending(), without the call
     Value control = nullptr;  // the control list that a line gave, once one has
     int32_t loopMark = tempMark();
@@ -348,12 +355,12 @@ Value runExplicit(Value x, Value y, Value self) {
     // else still holds it (see keepCountedCopy).
     bool leaf = z && !(z->type & REFERENCE_MASK);
     int32_t copyBytes = leaf ? leafBytes(z) : 0;
-    if (leaf) countTemporary(copyBytes);
-    else if (z) z = deepCopy(z);
+    bool copyRegistered = leaf && countCopyToKeep(copyBytes);
+    if (!leaf && z) z = deepCopy(z);
     releaseBindings(table);
     session.localTable = savedLocal;
     session.noDisplay = false;
-    return leaf ? keepCountedCopy(z, entryMark, copyBytes) : keepResult(z, entryMark);
+    return leaf ? keepCountedCopy(z, entryMark, copyBytes, copyRegistered) : keepResult(z, entryMark);
 }
 
 Value defineExplicit(Value m, Value n) {
