@@ -241,6 +241,26 @@ inline Value dollarValue(Value dollar, Value table, int32_t probeSlot) {
     return lookupIn(dollar, table);
 }
 
+// The rest of the first control list, 1 2 ... n-1, as intProgression(n - 1, 1, 1) makes it; a
+// short one copied from a table rather than filled.
+constexpr int32_t kShortRest = 32;
+struct ShortRest {
+    int32_t items[kShortRest];
+};
+constexpr ShortRest shortRestItems() {
+    ShortRest r{};
+    for (int32_t i = 0; i < kShortRest; ++i) r.items[i] = i + 1;
+    return r;
+}
+constexpr ShortRest kShortRestItems = shortRestItems();
+
+inline Value firstRest(int32_t n) {
+    if (n - 1 > kShortRest) return intProgression(n - 1, 1, 1);
+    Value z = allocList(T_INT, n - 1);
+    if (z) copyShortRun(reinterpret_cast<char*>(intsOf(z)), reinterpret_cast<const char*>(kShortRestItems.items), 4 * size_t(n - 1));
+    return z;
+}
+
 // Runs lines from line 0, each followed by the one that $. names first; the value of the last
 // line executed, or null. The control list is held (retained) across the release of each line's
 // temporaries, since a converted $. lives only on the temporaries stack.
@@ -263,7 +283,7 @@ Value runLines(Value queues, Value table) {
     int32_t probeSlot = probeOfDollar.of(dollar, table);
     Value result = nullptr;
     // Each line's temporaries are released before the rest of the next control list is made.
-    Value rest = intProgression(n - 1, 1, 1);
+    Value rest = firstRest(n);
     for (int32_t k = 0;;) {
         // Counted as the copy of the queue that each line is parsed from, though the parser reads
         // the line's own queue.
