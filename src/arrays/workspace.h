@@ -26,6 +26,12 @@ extern QUARN_HIDDEN WorkspaceCounters counters;
 // allocSmallContainer(type, 1, 0) for a function of any class, with its sizes known here and
 // its block cleared word by word. Same block, same figures, same registrations.
 [[nodiscard]] Value allocFunctionBlock(uint32_t type);
+// The text that a function reference to a formed name of 2 to 7 characters holds (a character
+// list of the name, as formedNameText makes it) and then allocFunctionBlock(type), in one step
+// when both blocks' small classes have a free block, both stacks have room for the two
+// registrations and no error is pending: the same blocks, figures and registrations as the two
+// allocations one after the other. False, with nothing done, in any other case.
+[[nodiscard]] bool allocTextAndFunction(Value name, uint32_t type, Value& text, Value& function);
 // allocSmallContainer(T_SYMTAB, capacity, 1), taking a table that releaseBindings emptied and
 // freeing kept (see freeContainer) when there is one. Same figures, same registrations.
 [[nodiscard]] Value allocSymbolTable(int32_t capacity);

@@ -659,12 +659,15 @@ namespace {
         if (formed) countFormedNameText(name, false);
         return pushTemporary(retain(v));
     }
-    if (formed && !(text = formedNameText(name))) return nullptr;
-    if (formed) countFormedNameText(name, true);
+    Value reference = nullptr;
+    if (!formed || !allocTextAndFunction(name, v->type, text, reference)) {
+        if (formed && !(text = formedNameText(name))) return nullptr;
+        if (formed) countFormedNameText(name, true);
+        reference = allocFunctionBlock(v->type);
+        if (!reference) return nullptr;
+    }
     // makeFunction's work, with the hints written into the same body.
     const FunctionBody& body = *bodyOf(v);
-    Value reference = allocFunctionBlock(v->type);
-    if (!reference) return nullptr;
     FunctionBody& made = *bodyOf(reference);
     made.monad = nameReferenceMonad;
     made.dyad = nameReferenceDyad;
