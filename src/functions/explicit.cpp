@@ -359,7 +359,7 @@ Value resolveLocals(Value v, Value table, int32_t depth) {
 Value runExplicit(Value x, Value y, Value self) {
     int32_t entryMark = tempMark();
     bool dyadic = x && y && self->type == T_VERB;
-    Value* parts = boxesOf(bodyOf(self)->h);
+    Value* parts = boxesOf(functionAtomBody(self)->h);
     Value queues = parts[dyadic ? DYAD_QUEUES : MONAD_QUEUES];
     Value labels = parts[dyadic ? DYAD_LABELS : MONAD_LABELS];
     if (queues->count == 0) return fail(E_DOMAIN);
