@@ -700,13 +700,40 @@ Value keepResult(Value x, int32_t mark) {
     return releaseAndKeep(x, mark);
 }
 
+namespace {
+
+// copyArray of an atom of rank 0 without references: the block made by allocSingle, which makes it
+// as allocArray does, and its one element copied.
+template <uint32_t Type>
+inline Value copyAtom(Value x) {
+    Value z = allocSingle<Type, 0>();
+    if (z) std::memcpy(dataOf(z), dataOf(x), size_t(temporaries::atomElementBytes(Type)));
+    return z;
+}
+
+// copyArray of a block without references, atoms of the common types made in line.
+inline Value copyLeaf(Value x) {
+    if (x->rank == 0 && x->count == 1) {
+        switch (x->type) {
+        case T_INT: return copyAtom<T_INT>(x);
+        case T_FLOAT: return copyAtom<T_FLOAT>(x);
+        case T_BOOL: return copyAtom<T_BOOL>(x);
+        case T_CHAR: return copyAtom<T_CHAR>(x);
+        default: break;
+        }
+    }
+    return copyArray(x);
+}
+
+}  // namespace
+
 Value keepCountedCopy(Value x, int32_t mark, int32_t bytes, bool registered) {
     retain(x);
     releaseTo(mark);
     if (!registered) counters.bytesInUse -= bytes;
     if (x->refCount == 1) return registerBlock(x, 1, true, true);
     // Something else holds x, so the copy would have outlived the release beside it.
-    Value copy = copyArray(x);
+    Value copy = copyLeaf(x);
     release(x);
     if (copy) counters.bytesAllocatedTotal -= bytes;
     return copy;
