@@ -188,6 +188,23 @@ inline void countTwoTemporaries(int32_t first, int32_t second) {
     countedUsed += 2;
 }
 
+// countTwoTemporaries for three, `first` the smallest (the sum of the other two fits in 32 bits,
+// and `first` is a name's few bytes).
+inline void countThreeTemporaries(int32_t first, int32_t second, int32_t third) {
+    using namespace temporaries;
+    int64_t sum = int64_t(first) + second + third;
+    if (session.errorCode != 0 || countedUsed + 3 > kStackSlots || stackUsed + 1 > kStackSlots || sum > INT32_MAX) {
+        countTemporary(first);
+        countTemporary(second);
+        countTemporary(third);
+        return;
+    }
+    countAllocatedBytes(sum);
+    stackDepths[stackUsed] = (countedBase + countedUsed) << 1;
+    stackSlots[stackUsed++] = countedBytesSlot(int32_t(sum));
+    countedUsed += 3;
+}
+
 // countTemporary for the copy of a result that keepCountedCopy keeps next, releasing the copy's
 // registration with everything above the mark. When no error is pending and the counted stack's
 // current block has room, that registration makes no block and its release leaves no trace but

@@ -190,15 +190,26 @@ inline bool bindShared(Value name, Value value, Value table, ProbeSlotCache& pro
 }
 
 // Binds every label to the lines from its own to the last, then x. and y. .
-bool bindLocals(Value x, Value y, Value labels, int32_t n, Value table) {
+//
+// y. bound where its probe starts on an empty slot can neither fail nor free anything, so its
+// name is counted later, together with $. and the first control list (see runLines): its bytes
+// are left in `pendingY` then (0 otherwise).
+bool bindLocals(Value x, Value y, Value labels, int32_t n, Value table, int32_t& pendingY) {
     int32_t rows = labels->count / 2;
     for (int32_t r = 0; r < rows; ++r) {
         int32_t line = intsOf(boxesOf(labels)[2 * r + 1])[0];
         if (!assignName(boxesOf(labels)[2 * r], intProgression(n - line, line, 1), table)) return false;
     }
     if (x && !bindShared(localName(constants.nameX), x, table, probeOfX)) return false;
-    if (y && !bindShared(localName(constants.nameY), y, table, probeOfY)) return false;
-    return true;
+    if (!y) return true;
+    Value nameY = constants.nameY;
+    int32_t slotY = probeOfY.of(nameY, table);
+    if (session.errorCode == 0 && !entriesOf(table)[slotY].name) {
+        (void)assignNameAt(nameY, y, table, slotY);
+        pendingY = localNameBytes(nameY);
+        return true;
+    }
+    return bindShared(localName(nameY), y, table, probeOfY);
 }
 
 // arrayBytes of an integer list of n items (header, one shape entry, the items), known here so
@@ -264,7 +275,7 @@ inline Value firstRest(int32_t n) {
 // Runs lines from line 0, each followed by the one that $. names first; the value of the last
 // line executed, or null. The control list is held (retained) across the release of each line's
 // temporaries, since a converted $. lives only on the temporaries stack.
-Value runLines(Value queues, Value table) {
+Value runLines(Value queues, Value table, int32_t pendingY) {
     int32_t n = queues->count;
     Value dollar = constants.nameDollarDot;
     // The first control list, 0 1 ... n-1, is counted as made and registered, but only its rest is
@@ -273,10 +284,12 @@ Value runLines(Value queues, Value table) {
     // localName), both in one step; a list beyond the largest value has $. counted alone.
     int32_t firstBytes = intListBytes(n);
     if (firstBytes > session.maxValueBytes || firstBytes == INT32_MAX) {  // !fitsValueLimit, without the call
+        if (pendingY) countTemporary(pendingY);
         if (localName(dollar)) signalError(E_LIMIT);
         return nullptr;
     }
-    countTwoTemporaries(localNameBytes(dollar), firstBytes);
+    if (pendingY) countThreeTemporaries(pendingY, localNameBytes(dollar), firstBytes);
+    else countTwoTemporaries(localNameBytes(dollar), firstBytes);
     if (session.errorCode != 0) return nullptr;  // errorPending(), without the call
     Value control = nullptr;  // the control list that a line gave, once one has
     int32_t loopMark = tempMark();
@@ -368,7 +381,8 @@ Value runExplicit(Value x, Value y, Value self) {
     if (!table) return nullptr;
     Value savedLocal = session.localTable;
     session.localTable = table;
-    Value z = bindLocals(x, y, labels, queues->count, table) ? runLines(queues, table) : nullptr;
+    int32_t pendingY = 0;  // the bytes of y.'s name when they are counted with $. (see bindLocals)
+    Value z = bindLocals(x, y, labels, queues->count, table, pendingY) ? runLines(queues, table, pendingY) : nullptr;
     if (z && self->type != T_VERB) z = resolveLocals(z, table, 0);
     // The result is a copy, so that nothing it holds is shared with the locals. One that holds no
     // references is only counted as copied here, and is copied when it is kept only if something
