@@ -5,6 +5,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include "core/linkage.h"
 
 void* allocateBlock(size_t bytes);  // null when the host has no memory
 void freeBlock(void* block, size_t bytes);
@@ -43,8 +44,8 @@ constexpr size_t kIdleChunks = 16;
 constexpr size_t kIdleChunkBytes = size_t(2) << 20;
 
 // The free lists of the small classes, and the count of live blocks.
-extern FreeNode* freeLists[];
-extern int64_t liveBlocks;
+extern QUARN_HIDDEN FreeNode* freeLists[];
+extern QUARN_HIDDEN int64_t liveBlocks;
 
 // The small class of a request of 1 to 1024 bytes, or -1 for any other request.
 inline ptrdiff_t smallClass(size_t bytes) {

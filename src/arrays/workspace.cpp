@@ -243,9 +243,8 @@ inline void countedPopTo(int64_t depth) {
     else countedPopBelow(depth);
 }
 
-// A slot may stand for bytes that are counted in use although no block holds them (a temporary
-// that is no longer made): an odd word, the bytes above its low bit, given back when popped.
-inline Value countedBytesSlot(int32_t bytes) { return reinterpret_cast<Value>((uintptr_t(uint32_t(bytes)) << 1) | 1); }
+// A slot may stand for bytes that are counted in use although no block holds them (see
+// countedBytesSlot in workspace.h).
 inline bool isCountedBytes(Value e) { return reinterpret_cast<uintptr_t>(e) & 1; }
 inline int32_t countedBytesOf(Value e) { return int32_t(reinterpret_cast<uintptr_t>(e) >> 1); }
 
@@ -473,6 +472,52 @@ Value allocFunctionBlock(uint32_t type) {
     }
 }
 
+bool allocTextAndFunction(Value name, uint32_t type, Value& text, Value& function) {
+    constexpr TypeSizes sizes = typeSizesOfBit(__builtin_ctz(T_VERB));
+    constexpr int32_t functionBytes = logicalBytesOf(sizes.logical, sizes.extra, 1, 0);
+    constexpr size_t functionPhysical = physicalBytesOf(sizes, 1, 0);
+    if constexpr (block_lists::kHostBlocks) {
+        return false;
+    } else {
+        int32_t count = name->count;
+        bool oneFunctionClass = (type & FUNCTION_MASK) != 0 && (type & (type - 1)) == 0;
+        if (count < 2 || count > 7 || !oneFunctionClass || session.errorCode != 0 || !roomForRegistrations(2))
+            return false;
+        // The text: a character list of 2 to 7 items, its data and NUL within one double word.
+        size_t textData = size_t(count) + 1;
+        size_t textPhysical = leafPhysicalBytes(textData, 1);
+        static_assert(leafPhysicalBytes(8, 1) <= block_lists::kSmallClassLimit &&
+                          functionPhysical <= block_lists::kSmallClassLimit,
+                      "small blocks");
+        static_assert((leafPhysicalBytes(8, 1) - 1) / block_lists::kSmallClassStep !=
+                          (functionPhysical - 1) / block_lists::kSmallClassStep,
+                      "the text and the function come from different classes");
+        size_t textIndex = (textPhysical - 1) / block_lists::kSmallClassStep;
+        constexpr size_t functionIndex = (functionPhysical - 1) / block_lists::kSmallClassStep;
+        if (!block_lists::freeLists[textIndex] || !block_lists::freeLists[functionIndex]) return false;
+        // Both counted at once: nothing is freed between the two allocations, so the high-water
+        // mark after their sum is the one after each in turn.
+        int64_t textBytes = leafLogicalBytes(textData, 1);
+        block_lists::FreeNode* textNode = block_lists::freeLists[textIndex];
+        block_lists::freeLists[textIndex] = textNode->next;
+        block_lists::FreeNode* functionNode = block_lists::freeLists[functionIndex];
+        block_lists::freeLists[functionIndex] = functionNode->next;
+        block_lists::liveBlocks += 2;
+        countAllocation(textBytes + functionBytes);
+        Value t = registerLeanBlock(reinterpret_cast<Value>(textNode), T_CHAR, count, 1);
+        shapeData(t)[0] = count;
+        // The name's characters and its NUL, copied as one word as formedNameText copies them.
+        std::memcpy(dataOf(t), dataOf(name), 8);
+        uint64_t* words = reinterpret_cast<uint64_t*>(functionNode);
+        words[0] = 0;
+        uint64_t* body = words + (CONTAINER_PREFIX_BYTES + dataOffset(0)) / 8;
+        for (size_t i = 0; i < sizes.stored / 8; ++i) body[i] = 0;
+        function = registerLeanBlock(headerIn(functionNode, CONTAINER_PREFIX_BYTES), type, 1, 0);
+        text = t;
+        return true;
+    }
+}
+
 Value allocSymbolTable(int32_t capacity) {
     // A kept table of this capacity is taken as allocSmallContainer takes a free block of its
     // class: counted, then registered in the current slots of both stacks; its slots are empty.
@@ -655,12 +700,40 @@ Value keepResult(Value x, int32_t mark) {
     return releaseAndKeep(x, mark);
 }
 
-Value keepCountedCopy(Value x, int32_t mark, int32_t bytes) {
+namespace {
+
+// copyArray of an atom of rank 0 without references: the block made by allocSingle, which makes it
+// as allocArray does, and its one element copied.
+template <uint32_t Type>
+inline Value copyAtom(Value x) {
+    Value z = allocSingle<Type, 0>();
+    if (z) std::memcpy(dataOf(z), dataOf(x), size_t(temporaries::atomElementBytes(Type)));
+    return z;
+}
+
+// copyArray of a block without references, atoms of the common types made in line.
+inline Value copyLeaf(Value x) {
+    if (x->rank == 0 && x->count == 1) {
+        switch (x->type) {
+        case T_INT: return copyAtom<T_INT>(x);
+        case T_FLOAT: return copyAtom<T_FLOAT>(x);
+        case T_BOOL: return copyAtom<T_BOOL>(x);
+        case T_CHAR: return copyAtom<T_CHAR>(x);
+        default: break;
+        }
+    }
+    return copyArray(x);
+}
+
+}  // namespace
+
+Value keepCountedCopy(Value x, int32_t mark, int32_t bytes, bool registered) {
     retain(x);
     releaseTo(mark);
+    if (!registered) counters.bytesInUse -= bytes;
     if (x->refCount == 1) return registerBlock(x, 1, true, true);
     // Something else holds x, so the copy would have outlived the release beside it.
-    Value copy = copyArray(x);
+    Value copy = copyLeaf(x);
     release(x);
     if (copy) counters.bytesAllocatedTotal -= bytes;
     return copy;
@@ -741,7 +814,7 @@ void countVanishedTemporary(int32_t bytes) {
     counters.bytesInUse -= bytes;
 }
 
-void countTemporary(int32_t bytes) {
+void temporaries::countTemporaryInGeneral(int32_t bytes) {
     if (session.errorCode != 0) return;  // errorPending(), without the call
     countAllocation(bytes);
     (void)registerBlock(countedBytesSlot(bytes), 1, false);

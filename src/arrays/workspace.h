@@ -13,7 +13,7 @@ struct WorkspaceCounters {
     int64_t bytesAllocatedTotal = 0;
     int64_t sentenceHighWater = 0;
 };
-extern WorkspaceCounters counters;
+extern QUARN_HIDDEN WorkspaceCounters counters;
 
 [[nodiscard]] Value allocArray(uint32_t type, int32_t count, int32_t rank, const int32_t* shapeSource);
 [[nodiscard]] inline Value allocArrayNoShape(uint32_t type, int32_t count, int32_t rank) {
@@ -26,6 +26,12 @@ extern WorkspaceCounters counters;
 // allocSmallContainer(type, 1, 0) for a function of any class, with its sizes known here and
 // its block cleared word by word. Same block, same figures, same registrations.
 [[nodiscard]] Value allocFunctionBlock(uint32_t type);
+// The text that a function reference to a formed name of 2 to 7 characters holds (a character
+// list of the name, as formedNameText makes it) and then allocFunctionBlock(type), in one step
+// when both blocks' small classes have a free block, both stacks have room for the two
+// registrations and no error is pending: the same blocks, figures and registrations as the two
+// allocations one after the other. False, with nothing done, in any other case.
+[[nodiscard]] bool allocTextAndFunction(Value name, uint32_t type, Value& text, Value& function);
 // allocSmallContainer(T_SYMTAB, capacity, 1), taking a table that releaseBindings emptied and
 // freeing kept (see freeContainer) when there is one. Same figures, same registrations.
 [[nodiscard]] Value allocSymbolTable(int32_t capacity);
@@ -84,7 +90,7 @@ Value pushTemporary(Value x);
 // `registrations` that together held `bytes` and were released at once, `keptBytes` of them
 // staying registered once (as keepResult keeps a result); countVanishedTemporary for one made
 // beside the value just registered and released by keeping that value.
-void countTemporary(int32_t bytes);
+inline void countTemporary(int32_t bytes);
 // arrayBytes of a character array and of a boxed list, for the accounting of temporaries in the
 // interpreter's inner loop: header, shape, data (and a NUL after characters) in whole words.
 constexpr int32_t charArrayBytes(int32_t count, int32_t rank) { return 4 * (4 + rank + (count + 4) / 4); }
@@ -113,19 +119,21 @@ Value pushNamedNoun(Value x, int32_t length);
 // counted with countTemporary just before the release: if only the keeping holds x once the
 // temporaries are released, x itself stands for the copy (the original would have been freed);
 // otherwise the copy is made now.
-[[nodiscard]] Value keepCountedCopy(Value x, int32_t mark, int32_t bytes);
+// With `registered` false the copy's bytes were counted in use by countCopyToKeep without a
+// registration, and the release gives them back.
+[[nodiscard]] Value keepCountedCopy(Value x, int32_t mark, int32_t bytes, bool registered);
 
 // Where the temporaries stack stands: the slots and counted depths of its current block (see
 // workspace.cpp), its position, and the depth of the counted stack as its current block's base and
 // the registrations in it. Read here by the short paths that need no block made or dropped.
 namespace temporaries {
 constexpr int32_t kStackSlots = 2000;
-extern Value* stackSlots;
-extern int64_t* stackDepths;
-extern int32_t stackUsed;
-extern int32_t stackBase;
-extern int64_t countedBase;
-extern int64_t countedUsed;
+extern QUARN_HIDDEN Value* stackSlots;
+extern QUARN_HIDDEN int64_t* stackDepths;
+extern QUARN_HIDDEN int32_t stackUsed;
+extern QUARN_HIDDEN int32_t stackBase;
+extern QUARN_HIDDEN int64_t countedBase;
+extern QUARN_HIDDEN int64_t countedUsed;
 }  // namespace temporaries
 
 inline int32_t tempMark() { return temporaries::stackBase + temporaries::stackUsed; }
@@ -141,6 +149,73 @@ inline void countAllocatedBytes(int64_t bytes) {
     counters.bytesInUse += bytes;
     counters.bytesAllocatedTotal += bytes;
     if (counters.bytesInUse > counters.sentenceHighWater) counters.sentenceHighWater = counters.bytesInUse;
+}
+
+namespace temporaries {
+// A slot of the temporaries stack that stands for `bytes` counted in use although no block holds
+// them (a temporary that is no longer made): an odd word, the bytes above its low bit, given back
+// when the slot is popped.
+inline Value countedBytesSlot(int32_t bytes) { return reinterpret_cast<Value>((uintptr_t(uint32_t(bytes)) << 1) | 1); }
+// countTemporary where a block of either stack may be made, or an error is pending.
+[[gnu::noinline]] void countTemporaryInGeneral(int32_t bytes);
+}  // namespace temporaries
+
+// With room in the current blocks of both stacks, the registration takes their next slots and
+// makes no block: the count and the registration come to these additions.
+inline void countTemporary(int32_t bytes) {
+    using namespace temporaries;
+    if (session.errorCode != 0 || !roomForRegistrations(1)) return countTemporaryInGeneral(bytes);
+    countAllocatedBytes(bytes);
+    stackDepths[stackUsed] = (countedBase + countedUsed) << 1;
+    stackSlots[stackUsed++] = countedBytesSlot(bytes);
+    ++countedUsed;
+}
+
+// Two temporaries counted one after the other with countTemporary, released together: with room
+// for both registrations in the current blocks of both stacks, one slot stands for both, the two
+// registrations and the bytes of both (the high-water mark is the same after the two counts as
+// after their sum).
+inline void countTwoTemporaries(int32_t first, int32_t second) {
+    using namespace temporaries;
+    if (session.errorCode != 0 || countedUsed + 2 > kStackSlots || stackUsed + 1 > kStackSlots) {
+        countTemporary(first);
+        countTemporary(second);
+        return;
+    }
+    countAllocatedBytes(int64_t(first) + second);
+    stackDepths[stackUsed] = (countedBase + countedUsed) << 1;
+    stackSlots[stackUsed++] = countedBytesSlot(first + second);
+    countedUsed += 2;
+}
+
+// countTwoTemporaries for three, `first` the smallest (the sum of the other two fits in 32 bits,
+// and `first` is a name's few bytes).
+inline void countThreeTemporaries(int32_t first, int32_t second, int32_t third) {
+    using namespace temporaries;
+    int64_t sum = int64_t(first) + second + third;
+    if (session.errorCode != 0 || countedUsed + 3 > kStackSlots || stackUsed + 1 > kStackSlots || sum > INT32_MAX) {
+        countTemporary(first);
+        countTemporary(second);
+        countTemporary(third);
+        return;
+    }
+    countAllocatedBytes(sum);
+    stackDepths[stackUsed] = (countedBase + countedUsed) << 1;
+    stackSlots[stackUsed++] = countedBytesSlot(int32_t(sum));
+    countedUsed += 3;
+}
+
+// countTemporary for the copy of a result that keepCountedCopy keeps next, releasing the copy's
+// registration with everything above the mark. When no error is pending and the counted stack's
+// current block has room, that registration makes no block and its release leaves no trace but
+// its bytes given back: its bytes alone are counted, and false is returned (no registration).
+inline bool countCopyToKeep(int32_t bytes) {
+    if (session.errorCode != 0 || temporaries::countedUsed + 1 > temporaries::kStackSlots) {
+        countTemporary(bytes);
+        return true;
+    }
+    countAllocatedBytes(bytes);
+    return false;
 }
 
 namespace temporaries {

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <csignal>
 #include "arrays/array.h"
+#include "core/linkage.h"
 
 // The box-drawing characters at start-up: code page 437 line characters (corners, tees, cross,
 // vertical and horizontal bar).
@@ -51,7 +52,7 @@ struct SessionState {
     double startTime = 0;
 };
 
-extern SessionState session;
+extern QUARN_HIDDEN SessionState session;
 
 // Permanent constants made at start-up.
 struct Constants {
@@ -72,4 +73,4 @@ struct Constants {
     Value nameY = nullptr;
     Value nameDollarDot = nullptr;
 };
-extern Constants constants;
+extern QUARN_HIDDEN Constants constants;

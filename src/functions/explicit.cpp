@@ -159,10 +159,14 @@ Value withoutFirst(Value c) {
 
 // One of the shared names x. y. $. , counted as the fresh name block that the call would make
 // and keep on its temporaries until it ends (the table holding it lets go before that).
-Value localName(Value shared) {
+inline int32_t localNameBytes(Value shared) {
     // A name is sized as characters are (one byte each and a NUL).
-    countTemporary(shared->type == T_NAME ? charArrayBytes(shared->count, shared->rank)
-                                          : arrayBytes(shared->type, shared->count, shared->rank));
+    return shared->type == T_NAME ? charArrayBytes(shared->count, shared->rank)
+                                  : arrayBytes(shared->type, shared->count, shared->rank);
+}
+
+[[gnu::always_inline]] inline Value localName(Value shared) {
+    countTemporary(localNameBytes(shared));
     return session.errorCode != 0 ? nullptr : shared;  // errorPending(), without the call
 }
 
@@ -186,15 +190,26 @@ inline bool bindShared(Value name, Value value, Value table, ProbeSlotCache& pro
 }
 
 // Binds every label to the lines from its own to the last, then x. and y. .
-bool bindLocals(Value x, Value y, Value labels, int32_t n, Value table) {
+//
+// y. bound where its probe starts on an empty slot can neither fail nor free anything, so its
+// name is counted later, together with $. and the first control list (see runLines): its bytes
+// are left in `pendingY` then (0 otherwise).
+bool bindLocals(Value x, Value y, Value labels, int32_t n, Value table, int32_t& pendingY) {
     int32_t rows = labels->count / 2;
     for (int32_t r = 0; r < rows; ++r) {
         int32_t line = intsOf(boxesOf(labels)[2 * r + 1])[0];
         if (!assignName(boxesOf(labels)[2 * r], intProgression(n - line, line, 1), table)) return false;
     }
     if (x && !bindShared(localName(constants.nameX), x, table, probeOfX)) return false;
-    if (y && !bindShared(localName(constants.nameY), y, table, probeOfY)) return false;
-    return true;
+    if (!y) return true;
+    Value nameY = constants.nameY;
+    int32_t slotY = probeOfY.of(nameY, table);
+    if (session.errorCode == 0 && !entriesOf(table)[slotY].name) {
+        (void)assignNameAt(nameY, y, table, slotY);
+        pendingY = localNameBytes(nameY);
+        return true;
+    }
+    return bindShared(localName(nameY), y, table, probeOfY);
 }
 
 // arrayBytes of an integer list of n items (header, one shape entry, the items), known here so
@@ -217,26 +232,71 @@ inline int32_t leafBytes(Value z) {
     return bytes >= INT32_MAX ? INT32_MAX : int32_t(bytes);
 }
 
+// The value bound to $. in the table, as lookupIn finds it: a table binds a name in one slot at
+// most, so when the slot where its probe starts holds an equal name (the very block, or the name
+// word of a line that assigned $.), that slot is the binding; otherwise lookupIn decides.
+inline Value dollarValue(Value dollar, Value table, int32_t probeSlot) {
+    const SymbolEntry& entry = entriesOf(table)[probeSlot];
+    Value stored = entry.name;
+    if (stored == dollar) return entry.value;
+    // Compared as one word, as names of up to eight characters are compared in the tables: the
+    // data of both blocks starts on an 8-byte boundary and fills whole double words, and the
+    // bytes past the names are shifted out.
+    int32_t n = dollar->count;
+    if (stored && stored != constants.mark && stored->count == n && n >= 1 && n <= 8) {
+        uint64_t u, v;
+        std::memcpy(&u, charsOf(stored), 8);
+        std::memcpy(&v, charsOf(dollar), 8);
+        if (((u ^ v) << (64 - 8 * n)) == 0) return entry.value;
+    }
+    return lookupIn(dollar, table);
+}
+
+// The rest of the first control list, 1 2 ... n-1, as intProgression(n - 1, 1, 1) makes it; a
+// short one copied from a table rather than filled.
+constexpr int32_t kShortRest = 32;
+struct ShortRest {
+    int32_t items[kShortRest];
+};
+constexpr ShortRest shortRestItems() {
+    ShortRest r{};
+    for (int32_t i = 0; i < kShortRest; ++i) r.items[i] = i + 1;
+    return r;
+}
+constexpr ShortRest kShortRestItems = shortRestItems();
+
+inline Value firstRest(int32_t n) {
+    if (n - 1 > kShortRest) return intProgression(n - 1, 1, 1);
+    Value z = allocList(T_INT, n - 1);
+    if (z) copyShortRun(reinterpret_cast<char*>(intsOf(z)), reinterpret_cast<const char*>(kShortRestItems.items), 4 * size_t(n - 1));
+    return z;
+}
+
 // Runs lines from line 0, each followed by the one that $. names first; the value of the last
 // line executed, or null. The control list is held (retained) across the release of each line's
 // temporaries, since a converted $. lives only on the temporaries stack.
-Value runLines(Value queues, Value table) {
+Value runLines(Value queues, Value table, int32_t pendingY) {
     int32_t n = queues->count;
-    Value dollar = localName(constants.nameDollarDot);
-    if (!dollar) return nullptr;
+    Value dollar = constants.nameDollarDot;
     // The first control list, 0 1 ... n-1, is counted as made and registered, but only its rest is
     // made, to be bound to $. for line 0: the temporaries stack would hold the list to the end of
-    // the call, so its registration stands for it exactly.
+    // the call, so its registration stands for it exactly. It is counted just after $. (see
+    // localName), both in one step; a list beyond the largest value has $. counted alone.
     int32_t firstBytes = intListBytes(n);
-    if (!fitsValueLimit(firstBytes)) return fail(E_LIMIT);
-    countTemporary(firstBytes);
+    if (firstBytes > session.maxValueBytes || firstBytes == INT32_MAX) {  // !fitsValueLimit, without the call
+        if (pendingY) countTemporary(pendingY);
+        if (localName(dollar)) signalError(E_LIMIT);
+        return nullptr;
+    }
+    if (pendingY) countThreeTemporaries(pendingY, localNameBytes(dollar), firstBytes);
+    else countTwoTemporaries(localNameBytes(dollar), firstBytes);
     if (session.errorCode != 0) return nullptr;  // errorPending(), without the call
     Value control = nullptr;  // the control list that a line gave, once one has
     int32_t loopMark = tempMark();
     int32_t probeSlot = probeOfDollar.of(dollar, table);
     Value result = nullptr;
     // Each line's temporaries are released before the rest of the next control list is made.
-    Value rest = intProgression(n - 1, 1, 1);
+    Value rest = firstRest(n);
     for (int32_t k = 0;;) {
         // Counted as the copy of the queue that each line is parsed from, though the parser reads
         // the line's own queue.
@@ -245,7 +305,7 @@ Value runLines(Value queues, Value table) {
         if (assigned) countTemporary(boxListBytes(queue->count));
         result = assigned ? parseSentence(queue) : nullptr;
         if (!result) break;
-        Value next = lookupIn(dollar, table);
+        Value next = dollarValue(dollar, table, probeSlot);
         if (!next || next->count == 0) break;
         Value c = asIntegers(next);
         if (c && c->rank > 1) c = fail(E_DEFN);
@@ -312,7 +372,7 @@ Value resolveLocals(Value v, Value table, int32_t depth) {
 Value runExplicit(Value x, Value y, Value self) {
     int32_t entryMark = tempMark();
     bool dyadic = x && y && self->type == T_VERB;
-    Value* parts = boxesOf(bodyOf(self)->h);
+    Value* parts = boxesOf(functionAtomBody(self)->h);
     Value queues = parts[dyadic ? DYAD_QUEUES : MONAD_QUEUES];
     Value labels = parts[dyadic ? DYAD_LABELS : MONAD_LABELS];
     if (queues->count == 0) return fail(E_DOMAIN);
@@ -321,19 +381,20 @@ Value runExplicit(Value x, Value y, Value self) {
     if (!table) return nullptr;
     Value savedLocal = session.localTable;
     session.localTable = table;
-    Value z = bindLocals(x, y, labels, queues->count, table) ? runLines(queues, table) : nullptr;
+    int32_t pendingY = 0;  // the bytes of y.'s name when they are counted with $. (see bindLocals)
+    Value z = bindLocals(x, y, labels, queues->count, table, pendingY) ? runLines(queues, table, pendingY) : nullptr;
     if (z && self->type != T_VERB) z = resolveLocals(z, table, 0);
     // The result is a copy, so that nothing it holds is shared with the locals. One that holds no
     // references is only counted as copied here, and is copied when it is kept only if something
     // else still holds it (see keepCountedCopy).
     bool leaf = z && !(z->type & REFERENCE_MASK);
     int32_t copyBytes = leaf ? leafBytes(z) : 0;
-    if (leaf) countTemporary(copyBytes);
-    else if (z) z = deepCopy(z);
+    bool copyRegistered = leaf && countCopyToKeep(copyBytes);
+    if (!leaf && z) z = deepCopy(z);
     releaseBindings(table);
     session.localTable = savedLocal;
     session.noDisplay = false;
-    return leaf ? keepCountedCopy(z, entryMark, copyBytes) : keepResult(z, entryMark);
+    return leaf ? keepCountedCopy(z, entryMark, copyBytes, copyRegistered) : keepResult(z, entryMark);
 }
 
 Value defineExplicit(Value m, Value n) {

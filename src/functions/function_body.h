@@ -25,3 +25,9 @@ struct FunctionBody {
 static_assert(sizeof(FunctionBody) <= 64, "storedElementSize reserves 64 bytes for a function body");
 
 inline FunctionBody* bodyOf(Value fn) { return dataAs<FunctionBody>(fn); }
+// bodyOf without reading the rank: every function is an atom (allocFunctionBlock makes each of
+// them in a block of rank 0, and a copy keeps the rank), so its body is at the data offset of
+// rank 0.
+inline FunctionBody* functionAtomBody(Value fn) {
+    return reinterpret_cast<FunctionBody*>(reinterpret_cast<char*>(fn) + dataOffset(0));
+}

@@ -178,8 +178,9 @@ Value hintedValue(const FunctionBody& body);
 
 // Looks the reference's name up again and checks that it still holds the same class of value.
 inline Value referencedValue(Value self) {
-    Value v = hintedValue(*bodyOf(self));
-    if (!v) v = lookupUndecided(bodyOf(self)->f);
+    const FunctionBody& body = *functionAtomBody(self);
+    Value v = hintedValue(body);
+    if (!v) v = lookupUndecided(body.f);
     if (!v) return fail(E_VALUE);
     if (v->type != self->type) return fail(E_DOMAIN);
     return v;
@@ -207,11 +208,12 @@ Value applyReferenced(Value self, Apply apply) {
 }
 
 Value nameReferenceMonad(Value y, Value self) {
-    return applyReferenced(self, [&](Value v) { return applyMonad(y, v); });
+    // applyMonad, the body found without reading the rank.
+    return applyReferenced(self, [&](Value v) { return y ? functionAtomBody(v)->monad(y, v) : nullptr; });
 }
 
 Value nameReferenceDyad(Value x, Value y, Value self) {
-    return applyReferenced(self, [&](Value v) { return applyDyad(x, y, v); });
+    return applyReferenced(self, [&](Value v) { return x && y ? functionAtomBody(v)->dyad(x, y, v) : nullptr; });
 }
 
 // The text of y with leading and trailing blanks removed.
@@ -659,13 +661,16 @@ namespace {
         if (formed) countFormedNameText(name, false);
         return pushTemporary(retain(v));
     }
-    if (formed && !(text = formedNameText(name))) return nullptr;
-    if (formed) countFormedNameText(name, true);
+    Value reference = nullptr;
+    if (!formed || !allocTextAndFunction(name, v->type, text, reference)) {
+        if (formed && !(text = formedNameText(name))) return nullptr;
+        if (formed) countFormedNameText(name, true);
+        reference = allocFunctionBlock(v->type);
+        if (!reference) return nullptr;
+    }
     // makeFunction's work, with the hints written into the same body.
-    const FunctionBody& body = *bodyOf(v);
-    Value reference = allocFunctionBlock(v->type);
-    if (!reference) return nullptr;
-    FunctionBody& made = *bodyOf(reference);
+    const FunctionBody& body = *functionAtomBody(v);
+    FunctionBody& made = *functionAtomBody(reference);
     made.monad = nameReferenceMonad;
     made.dyad = nameReferenceDyad;
     made.f = text;
