@@ -227,6 +227,30 @@ constexpr int32_t atomElementBytes(uint32_t type) {
 }
 }  // namespace temporaries
 
+namespace temporaries {
+// The last steps of allocSingle and allocShortList: the first block of the small class `index`
+// (which has one), counted at `bytes` and registered in the current slots of both stacks (which
+// have room), with its header, its shape and the NUL of a boolean or character list written.
+[[nodiscard, gnu::always_inline]] inline Value takeSmallLeaf(size_t index, int64_t bytes, uint32_t type, int32_t count,
+                                                              int32_t rank) {
+    block_lists::FreeNode* node = block_lists::freeLists[index];
+    block_lists::freeLists[index] = node->next;
+    ++block_lists::liveBlocks;
+    countAllocatedBytes(bytes);
+    Value block = reinterpret_cast<Value>(node);
+    block->type = type;
+    block->refCount = 1;
+    block->count = count;
+    block->rank = rank;
+    stackDepths[stackUsed] = (countedBase + countedUsed) << 1;
+    stackSlots[stackUsed++] = block;
+    ++countedUsed;
+    if (type & NUL_TERMINATED_MASK) (reinterpret_cast<char*>(block) + dataOffset(rank))[count] = 0;
+    if (rank == 1) shapeData(block)[0] = count;
+    return block;
+}
+}  // namespace temporaries
+
 // allocArray(Type, 1, Rank, shape) for rank 0 or 1 (every shape entry 1) of a boolean, character,
 // integer, floating or complex atom, without its general size computations: the block comes from
 // its small class's free list and is registered in the current slots of both stacks. When either
@@ -243,23 +267,26 @@ template <uint32_t Type, int32_t Rank>
     // Every setting of the largest value admits the block (the setting is never below 65520).
     static_assert(bytes <= MAX_BLOCK_BYTES && physical <= block_lists::kSmallClassLimit, "a small block");
     constexpr size_t index = (physical - 1) / block_lists::kSmallClassStep;
-    block_lists::FreeNode* node = block_lists::freeLists[index];
-    if (block_lists::kHostBlocks || session.errorCode != 0 || !node || !roomForRegistrations(1))
+    if (block_lists::kHostBlocks || session.errorCode != 0 || !block_lists::freeLists[index] || !roomForRegistrations(1))
         return allocSingleInGeneral(Type, Rank);
-    block_lists::freeLists[index] = node->next;
-    ++block_lists::liveBlocks;
-    countAllocatedBytes(bytes);
-    Value block = reinterpret_cast<Value>(node);
-    block->type = Type;
-    block->refCount = 1;
-    block->count = 1;
-    block->rank = Rank;
-    stackDepths[stackUsed] = (countedBase + countedUsed) << 1;
-    stackSlots[stackUsed++] = block;
-    ++countedUsed;
-    if constexpr (extra != 0) (reinterpret_cast<char*>(block) + dataOffset(Rank))[1] = 0;
-    if constexpr (Rank == 1) shapeData(block)[0] = 1;
-    return block;
+    return takeSmallLeaf(index, bytes, Type, 1, Rank);
+}
+
+// allocList(type, count) in line, for the lists that a loop's lines make on every run (the rest
+// of a control list, a take or drop): a list of booleans, characters, integers, floating or
+// complex numbers in a small block, from its class's free list, registered in the current slots
+// of both stacks. Everything else, and a list whose class or stacks are wanting, goes to allocList,
+// which makes the same block with the same figures.
+[[nodiscard, gnu::always_inline]] inline Value allocShortList(uint32_t type, int32_t count) {
+    using namespace temporaries;
+    size_t size = size_t(atomElementBytes(type));  // 0 for a type with references
+    size_t data = size_t(uint32_t(count)) * size + ((type & NUL_TERMINATED_MASK) ? 1 : 0);
+    size_t physical = (size_t(dataOffset(1)) + data + 7) & ~size_t(7);
+    if (block_lists::kHostBlocks || size == 0 || physical > block_lists::kSmallClassLimit || session.errorCode != 0)
+        return allocList(type, count);
+    size_t index = (physical - 1) / block_lists::kSmallClassStep;
+    if (!block_lists::freeLists[index] || !roomForRegistrations(1)) return allocList(type, count);
+    return takeSmallLeaf(index, int64_t(16 + 4 + ((data + 3) & ~size_t(3))), type, count, 1);
 }
 
 // One atom of any rank, every entry of shape being 1: allocSingle for rank 0 or 1.

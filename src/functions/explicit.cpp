@@ -152,7 +152,7 @@ Value borrowedDyad(Value x, Value y, Value self) {
 // c without its first element, as }. gives it.
 Value withoutFirst(Value c) {
     int32_t n = c->count > 0 ? c->count - 1 : 0;
-    Value z = allocList(T_INT, n);
+    Value z = allocShortList(T_INT, n);
     if (z) copyShortRun(reinterpret_cast<char*>(intsOf(z)), reinterpret_cast<const char*>(intsOf(c) + 1), 4 * size_t(n));
     return z;
 }

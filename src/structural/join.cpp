@@ -95,7 +95,7 @@ bool placeJoined(const Joined& j, uint32_t t, int32_t rank, const int32_t* commo
     size_t leftBytes = size_t(x->count) * size, rightBytes = size_t(y->count) * size;
     const char* left = dataOf(x);
     const char* right = dataOf(y);
-    Value z = allocList(x->type, int32_t(count));
+    Value z = allocShortList(x->type, int32_t(count));
     if (!z) return nullptr;
     copyShortRun(listData(z), left, leftBytes);
     copyShortRun(listData(z) + leftBytes, right, rightBytes);

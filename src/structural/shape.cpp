@@ -94,7 +94,7 @@ namespace {
 [[nodiscard]] Value copyLeafList(int32_t times, Value y) {
     size_t bytes = size_t(y->count) * leafElementBytes(y->type);
     const char* data = dataOf(y);
-    Value z = allocList(y->type, times ? y->count : 0);
+    Value z = allocShortList(y->type, times ? y->count : 0);
     if (z && times) copyShortRun(listData(z), data, bytes);
     return z;
 }

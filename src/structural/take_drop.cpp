@@ -125,7 +125,7 @@ namespace {
     constexpr uint32_t kLeafNouns = T_BOOL | T_CHAR | T_INT | T_FLOAT | T_COMPLEX;
     size_t size = (y->type & kLeafNouns) ? leafElementBytes(y->type) : size_t(storedElementSize(y->type));
     const char* from = dataOf(y) + (k < 0 ? size_t(y->count - m) * size : 0);
-    Value z = allocList(y->type, m);
+    Value z = allocShortList(y->type, m);
     if (z) copyShortRun(listData(z), from, size_t(m) * size);
     return z;
 }

@@ -99,6 +99,50 @@ TEST(Allocation, SingleAtomsCountAsTheGeneralPathDoes) {
     clearError();
 }
 
+// allocShortList makes the list allocList makes, in line or not: the same figures, header, shape
+// and NUL, and one registration, for every leaf type, for lengths on both sides of the small
+// classes' limit, and for a type with references; nothing while an error is pending.
+TEST(Allocation, ShortListsCountAsTheGeneralPathDoes) {
+    struct Made {
+        int64_t inUse, total;
+        int32_t registrations;
+        Value z;
+    };
+    auto make = [](auto alloc) {
+        int32_t mark = tempMark();
+        int64_t inUse = counters.bytesInUse, total = counters.bytesAllocatedTotal;
+        Value z = alloc();
+        return Made{counters.bytesInUse - inUse, counters.bytesAllocatedTotal - total, tempMark() - mark, z};
+    };
+    for (uint32_t type : {T_BOOL, T_CHAR, T_INT, T_FLOAT, T_COMPLEX, T_BOX}) {
+        for (int32_t count : {0, 1, 2, 7, 61, 62, 63, 120, 1000, 1100}) {
+            int32_t mark = tempMark();
+            Made general = make([&] { return allocList(type, count); });
+            Made inLine = make([&] { return allocShortList(type, count); });
+            ASSERT_NE(inLine.z, nullptr);
+            EXPECT_EQ(inLine.inUse, general.inUse) << type << " " << count;
+            EXPECT_EQ(inLine.total, general.total) << type << " " << count;
+            EXPECT_EQ(inLine.registrations, 1);
+            EXPECT_EQ(inLine.z->type, type);
+            EXPECT_EQ(inLine.z->refCount, 1);
+            EXPECT_EQ(inLine.z->count, count);
+            EXPECT_EQ(inLine.z->rank, 1);
+            EXPECT_EQ(shapeData(inLine.z)[0], count);
+            if (type & NUL_TERMINATED_MASK) {
+                EXPECT_EQ(charsOf(inLine.z)[count], 0);
+            }
+            int64_t inUse = counters.bytesInUse;
+            releaseTo(mark);
+            EXPECT_EQ(inUse - counters.bytesInUse, 2 * general.inUse);
+        }
+    }
+    signalError(E_DOMAIN);
+    int64_t inUse = counters.bytesInUse;
+    EXPECT_EQ(allocShortList(T_INT, 3), nullptr);
+    EXPECT_EQ(counters.bytesInUse, inUse);
+    clearError();
+}
+
 // allocSmallContainer makes the container the general path makes: same figures, zeroed
 // references, ownership only for a symbol table, one registration, all given back on release;
 // the second round of each takes the block the first round gave back, through the short path.
