@@ -1197,16 +1197,10 @@ int matchRule(const Value* entries) {
     return rules ? __builtin_ctz(rules) : -1;
 }
 
-bool enterRecursion() {
-    if (session.recursionDepth + 1 > MAX_RECURSION_DEPTH) {
-        signalError(E_LIMIT);
-        return false;
-    }
-    ++session.recursionDepth;
-    return true;
+bool refuseRecursion() {
+    signalError(E_LIMIT);
+    return false;
 }
-
-void leaveRecursion() { --session.recursionDepth; }
 
 // Every queue is a list (formWords makes each of them one, and so does the removal of a line's
 // label), so its words are at the data offset of rank 1 without the rank being read.
