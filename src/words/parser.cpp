@@ -732,17 +732,30 @@ shiftIsNameEnd:  // as shiftIsName, then the last word and the value below it
     goto out;
     // The fused lookups: the name's value is looked up and checked as by lookup, and it stays out of
     // the stack unless the plan is left.
-#define LOOK_UP_FUSED_NAME             \
-    w = next[-1];                      \
-    if (w->type != T_NAME) goto leave; \
-    --next;                            \
-    if (!(z = nameReference(w))) goto out
+#define LOOK_UP_FUSED_NAME                 \
+    w = next[-1];                          \
+    if (w->type != T_NAME) goto leave;     \
+    --next;                                \
+    if (!(z = nameReference(w))) goto out; \
+    if (!(z->type & step->accepts)) {      \
+        (--s)->value = z;                  \
+        goto leave;                        \
+    }
+    // A fused lookup, a word shifted into `into` below it (and checked), then the dyad of the
+    // name's value with the verb and noun below: the start of the steps that follow.
+#define LOOK_UP_SHIFT_AND_DYAD(into)                                         \
+    LOOK_UP_FUSED_NAME;                                                      \
+    into = next[-1];                                                         \
+    if (!(into->type & step[1].accepts)) {                                   \
+        (--s)->value = z;                                                    \
+        goto leave;                                                          \
+    }                                                                        \
+    --next;                                                                  \
+    step += 2;                                                               \
+    session.noDisplay = false;                                               \
+    if (!(z = dyadSettingSelf(z, s[1].value, s[0].value))) goto out
 lookupDyad:  // a value, then noun verb noun below it: the value stays above the dyad's result
     LOOK_UP_FUSED_NAME;
-    if (!(z->type & step->accepts)) {
-        (--s)->value = z;
-        goto leave;
-    }
     ++step;
     w = z;
     session.noDisplay = false;
@@ -753,10 +766,6 @@ lookupDyad:  // a value, then noun verb noun below it: the value stays above the
     NEXT_STEP;
 lookupLookupDyad:  // a noun, then a value: as lookupDyad, the noun going to the dyad
     LOOK_UP_FUSED_NAME;
-    if (!(z->type & step->accepts)) {
-        (--s)->value = z;
-        goto leave;
-    }
     x = z;
     w = next[-1];
     if (w->type != T_NAME) {
@@ -779,39 +788,13 @@ lookupLookupDyad:  // a noun, then a value: as lookupDyad, the noun going to the
     if (!(z->type & step->accepts)) goto leave;
     NEXT_STEP;
 lookupShiftDyad:  // edge, noun, then verb noun below: the edge stays above the dyad's result
-    LOOK_UP_FUSED_NAME;
-    if (!(z->type & step->accepts)) {
-        (--s)->value = z;
-        goto leave;
-    }
-    w = next[-1];
-    if (!(w->type & step[1].accepts)) {
-        (--s)->value = z;
-        goto leave;
-    }
-    --next;
-    step += 2;
-    session.noDisplay = false;
-    if (!(z = dyadSettingSelf(z, s[1].value, s[0].value))) goto out;
+    LOOK_UP_SHIFT_AND_DYAD(w);
     s[0].value = w;
     s[1].value = z;
     if (!(z->type & step->accepts)) goto leave;
     NEXT_STEP;
 lookupShiftDyadParen:  // ( noun, then verb noun ) below: the dyad's result alone stays
-    LOOK_UP_FUSED_NAME;
-    if (!(z->type & step->accepts)) {
-        (--s)->value = z;
-        goto leave;
-    }
-    w = next[-1];
-    if (!(w->type & step[1].accepts)) {
-        (--s)->value = z;
-        goto leave;
-    }
-    --next;
-    step += 2;
-    session.noDisplay = false;
-    if (!(z = dyadSettingSelf(z, s[1].value, s[0].value))) goto out;
+    LOOK_UP_SHIFT_AND_DYAD(w);
     if (!(z->type & step->accepts)) {
         s[0].value = w;
         s[1].value = z;
@@ -822,20 +805,7 @@ lookupShiftDyadParen:  // ( noun, then verb noun ) below: the dyad's result alon
     (s += 2)->value = z;
     NEXT_STEP;
 lookupShiftDyadIsName:  // as lookupShiftDyad, then a name and the assignment of the result to it
-    LOOK_UP_FUSED_NAME;
-    if (!(z->type & step->accepts)) {
-        (--s)->value = z;
-        goto leave;
-    }
-    x = next[-1];
-    if (!(x->type & step[1].accepts)) {
-        (--s)->value = z;
-        goto leave;
-    }
-    --next;
-    step += 2;
-    session.noDisplay = false;
-    if (!(z = dyadSettingSelf(z, s[1].value, s[0].value))) goto out;
+    LOOK_UP_SHIFT_AND_DYAD(x);
     s[1].value = z;
     if (!(z->type & step->accepts)) {
         s[0].value = x;
@@ -888,11 +858,11 @@ shiftLookupShiftDyadParen:  // a verb, then as lookupShiftDyadParen, the verb go
 lookupShiftEnd:  // a value, then the last word: the value is the result
     LOOK_UP_FUSED_NAME;
     (--s)->value = z;
-    if (!(z->type & step->accepts)) goto leave;
     w = next[-1];
     if (!(w->type & step[1].accepts)) goto leave;
     goto out;
 #undef LOOK_UP_FUSED_NAME
+#undef LOOK_UP_SHIFT_AND_DYAD
 shiftDyadEnd:  // as shiftDyad, then the end, with the dyad's result for value
     TAKE_FUSED_WORD;
     session.noDisplay = false;
