@@ -886,19 +886,23 @@ shiftMonadParen:  // ( verb noun ): the monad's result alone stays
     session.noDisplay = false;  // the monad may have run assignments of its own
     (s += 2)->value = z;
     NEXT_STEP;
+    // Two words shifted (and checked), the first (a noun) into w and the second into x, then the
+    // dyad of w with the verb and noun below: the start of the two steps that follow.
+#define SHIFT_TWO_AND_DYAD                                                 \
+    w = next[-1];                                                          \
+    if (!(w->type & step->accepts)) goto leave;                            \
+    x = next[-2];                                                          \
+    if (!(x->type & step[1].accepts)) {                                    \
+        --next;                                                            \
+        (--s)->value = w;                                                  \
+        goto leave;                                                        \
+    }                                                                      \
+    next -= 2;                                                             \
+    step += 2;                                                             \
+    session.noDisplay = false;                                             \
+    if (!(z = dyadSettingSelf(w, s[1].value, s[0].value))) goto out
 shift2Dyad:  // edge, noun, then verb noun below: the edge stays above the dyad's result
-    w = next[-1];
-    if (!(w->type & step->accepts)) goto leave;
-    x = next[-2];
-    if (!(x->type & step[1].accepts)) {
-        --next;
-        (--s)->value = w;
-        goto leave;
-    }
-    next -= 2;
-    step += 2;
-    session.noDisplay = false;
-    if (!(z = dyadSettingSelf(w, s[1].value, s[0].value))) goto out;
+    SHIFT_TWO_AND_DYAD;
     s[0].value = x;
     s[1].value = z;
     if (!(z->type & step->accepts)) goto leave;
@@ -931,18 +935,7 @@ shiftDyadIsNameEnd:  // as shiftDyad, then a name, the assignment of the result 
     }
     goto out;
 shift2DyadIsNameEnd:  // as shift2Dyad, then a name, the assignment of the result to it, the last word and the end
-    w = next[-1];
-    if (!(w->type & step->accepts)) goto leave;
-    x = next[-2];
-    if (!(x->type & step[1].accepts)) {
-        --next;
-        (--s)->value = w;
-        goto leave;
-    }
-    next -= 2;
-    step += 2;
-    session.noDisplay = false;
-    if (!(z = dyadSettingSelf(w, s[1].value, s[0].value))) goto out;
+    SHIFT_TWO_AND_DYAD;
     if (!(z->type & step->accepts)) {
         s[0].value = x;
         s[1].value = z;
@@ -966,6 +959,7 @@ shift2DyadIsNameEnd:  // as shift2Dyad, then a name, the assignment of the resul
         goto leave;
     }
     goto out;
+#undef SHIFT_TWO_AND_DYAD
 shiftEnd:  // the last word, then the value below it
     w = next[-1];
     if (!(w->type & step->accepts)) goto leave;
