@@ -107,11 +107,6 @@ size_t physicalBytes(uint32_t type, int32_t count, int32_t rank) {
 inline Value headerIn(void* hostBlock, size_t prefix) { return reinterpret_cast<Value>(static_cast<char*>(hostBlock) + prefix); }
 inline void* hostBlockOf(Value x, size_t prefix) { return reinterpret_cast<char*>(x) - prefix; }
 
-void countAllocation(int64_t bytes) {
-    counters.bytesInUse += bytes;
-    counters.bytesAllocatedTotal += bytes;
-    if (counters.bytesInUse > counters.sentenceHighWater) counters.sentenceHighWater = counters.bytesInUse;
-}
 
 // Every block's type is a type code: allocArray makes no other.
 inline void freeValue(Value x) {
@@ -218,7 +213,7 @@ inline int64_t countedBlocks(int64_t depth) { return depth <= 0 ? 0 : (depth - 1
     }
     // Each new block takes 1999 registrations after its link.
     int64_t blocks = (beyond + kStackSlots - 2) / (kStackSlots - 1);
-    countAllocation(kCountedBlockBytes * blocks);
+    countAllocatedBytes(kCountedBlockBytes * blocks);
     countedBase += kStackSlots * blocks;
     countedUsed = beyond - (kStackSlots - 1) * (blocks - 1) + 1;
     return true;
@@ -338,7 +333,7 @@ namespace {
     size_t physical = sizes ? physicalBytesOf(*sizes, count, rank) : physicalBytes(type, count, rank);
     void* host = takeBlock(physical);
     if (!host) return fail(E_WS_FULL);
-    countAllocation(bytes);
+    countAllocatedBytes(bytes);
     Value block = headerIn(host, (type & REFERENCE_MASK) ? CONTAINER_PREFIX_BYTES : 0);
     // A fresh container borrows what it is given; a symbol table owns its bindings from the start.
     if (type & REFERENCE_MASK) {
@@ -376,7 +371,7 @@ inline bool leanRoom() { return roomForRegistrations(1); }
     block_lists::FreeNode* node = block_lists::freeLists[index];
     block_lists::freeLists[index] = node->next;
     ++block_lists::liveBlocks;
-    countAllocation(logicalBytes);
+    countAllocatedBytes(logicalBytes);
     return node;
 }
 
@@ -503,7 +498,7 @@ bool allocTextAndFunction(Value name, uint32_t type, Value& text, Value& functio
         block_lists::FreeNode* functionNode = block_lists::freeLists[functionIndex];
         block_lists::freeLists[functionIndex] = functionNode->next;
         block_lists::liveBlocks += 2;
-        countAllocation(textBytes + functionBytes);
+        countAllocatedBytes(textBytes + functionBytes);
         Value t = registerLeanBlock(reinterpret_cast<Value>(textNode), T_CHAR, count, 1);
         shapeData(t)[0] = count;
         // The name's characters and its NUL, copied as one word as formedNameText copies them.
@@ -524,7 +519,7 @@ Value allocSymbolTable(int32_t capacity) {
     if (keptTableCount > 0 && keptTables[keptTableCount - 1]->count == capacity && session.errorCode == 0 &&
         leanRoom()) {
         Value table = keptTables[--keptTableCount];
-        countAllocation(tableLogicalBytes(capacity));
+        countAllocatedBytes(tableLogicalBytes(capacity));
         ownershipWord(table) = 1;
         pathWeightWord(table) = 0;
         registerLeanBlock(table, T_SYMTAB, capacity, 1);
@@ -740,7 +735,7 @@ Value keepCountedCopy(Value x, int32_t mark, int32_t bytes, bool registered) {
 }
 
 void countVanishedTemporaries(int32_t bytes, int32_t registrations, int32_t keptBytes) {
-    countAllocation(bytes);
+    countAllocatedBytes(bytes);
     // Registrations that fit in the counted stack's current block leave no trace once released.
     if (countedUsed + registrations > kStackSlots) {
         int64_t depth = countedDepth();
@@ -807,7 +802,7 @@ Value pushNamedNoun(Value x, int32_t length) {
 }
 
 void countVanishedTemporary(int32_t bytes) {
-    countAllocation(bytes);
+    countAllocatedBytes(bytes);
     if (!countedPush(1, false)) return;
     countedPopTo(stackDepths[stackUsed - 1] >> 1);
     (void)countedPush(1, true);
@@ -816,7 +811,7 @@ void countVanishedTemporary(int32_t bytes) {
 
 void temporaries::countTemporaryInGeneral(int32_t bytes) {
     if (session.errorCode != 0) return;  // errorPending(), without the call
-    countAllocation(bytes);
+    countAllocatedBytes(bytes);
     (void)registerBlock(countedBytesSlot(bytes), 1, false);
 }
 

@@ -143,8 +143,8 @@ inline bool roomForRegistrations(int32_t n) {
     return temporaries::countedUsed + n <= temporaries::kStackSlots && temporaries::stackUsed + n <= temporaries::kStackSlots;
 }
 
-// Counts `bytes` allocated and in use, raising the sentence's high-water mark, for a temporary
-// that is not made.
+// Counts `bytes` allocated and in use, raising the sentence's high-water mark: for every block
+// made, and for a temporary that is counted without being made.
 inline void countAllocatedBytes(int64_t bytes) {
     counters.bytesInUse += bytes;
     counters.bytesAllocatedTotal += bytes;

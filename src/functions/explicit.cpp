@@ -238,17 +238,7 @@ inline int32_t leafBytes(Value z) {
 inline Value dollarValue(Value dollar, Value table, int32_t probeSlot) {
     const SymbolEntry& entry = entriesOf(table)[probeSlot];
     Value stored = entry.name;
-    if (stored == dollar) return entry.value;
-    // Compared as one word, as names of up to eight characters are compared in the tables: the
-    // data of both blocks starts on an 8-byte boundary and fills whole double words, and the
-    // bytes past the names are shifted out.
-    int32_t n = dollar->count;
-    if (stored && stored != constants.mark && stored->count == n && n >= 1 && n <= 8) {
-        uint64_t u, v;
-        std::memcpy(&u, charsOf(stored), 8);
-        std::memcpy(&v, charsOf(dollar), 8);
-        if (((u ^ v) << (64 - 8 * n)) == 0) return entry.value;
-    }
+    if (stored && stored != constants.mark && sameName(stored, dollar)) return entry.value;
     return lookupIn(dollar, table);
 }
 

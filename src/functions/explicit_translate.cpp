@@ -29,10 +29,6 @@ namespace {
 constexpr uint8_t ID_ATOP = '@', ID_COMPOSE = '&', ID_TIE = '`', ID_PREFIX = '\\', ID_RANK = '"';
 constexpr uint8_t ID_LEFT_VERB = '[', ID_RIGHT_VERB = ']', ID_LEFT_CONJ = 0xa8, ID_RIGHT_CONJ = 0xaa;
 
-bool sameName(Value a, Value b) {
-    return a->count == b->count && std::memcmp(dataOf(a), dataOf(b), size_t(a->count)) == 0;
-}
-
 // The translation the substitution list holds for a name, or null.
 Value substitutionFor(const TranslationWalk& walk, Value name) {
     for (size_t i = walk.substitutions.size(); i-- > 0;)

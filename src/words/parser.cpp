@@ -208,19 +208,12 @@ static_assert(ruleIs(0, monadAction, 1, 2) && ruleIs(1, monadAction, 2, 3) && ru
               ruleIs(10, curryAction, 1, 2) && ruleIs(RULE_IS, isAction, 0, 2) &&
               ruleIs(12, parenthesisAction, 0, 2) && PARSE_RULE_COUNT == 13);
 
-// Every function is an atom (makeFunction makes each of them in a block of rank 0, and a copy keeps
-// the rank), so the parser finds a function's body at the data offset of rank 0 without reading
-// the rank.
-inline FunctionBody* atomBodyOf(Value fn) {
-    return reinterpret_cast<FunctionBody*>(reinterpret_cast<char*>(fn) + dataOffset(0));
-}
-
 // Entries are never null on the stack, so functions are applied without the checks of
 // applyMonad and applyDyad.
 inline Value monadAsSelf(Value y, Value fn) {
     Value saved = session.selfFunction;
     session.selfFunction = fn;
-    Value z = atomBodyOf(fn)->monad(y, fn);
+    Value z = functionAtomBody(fn)->monad(y, fn);
     session.selfFunction = saved;
     return z;
 }
@@ -228,7 +221,7 @@ inline Value monadAsSelf(Value y, Value fn) {
 inline Value dyadAsSelf(Value x, Value y, Value fn) {
     Value saved = session.selfFunction;
     session.selfFunction = fn;
-    Value z = atomBodyOf(fn)->dyad(x, y, fn);
+    Value z = functionAtomBody(fn)->dyad(x, y, fn);
     session.selfFunction = saved;
     return z;
 }
@@ -239,12 +232,12 @@ inline Value dyadAsSelf(Value x, Value y, Value fn) {
 // could apply $: but the adverbs and conjunctions, which get it back first.
 inline Value monadSettingSelf(Value y, Value fn) {
     session.selfFunction = fn;
-    return atomBodyOf(fn)->monad(y, fn);
+    return functionAtomBody(fn)->monad(y, fn);
 }
 
 inline Value dyadSettingSelf(Value x, Value y, Value fn) {
     session.selfFunction = fn;
-    return atomBodyOf(fn)->dyad(x, y, fn);
+    return functionAtomBody(fn)->dyad(x, y, fn);
 }
 
 // A rule's made value replaces its last consumed entry, and the entries before its first move up
@@ -461,11 +454,11 @@ template <bool Record>
             s = reduced<1, 3>(s, z);
             break;
         case 3:  // verb or noun, adverb
-            if (!(z = atomBodyOf(s[2].value)->monad(s[1].value, s[2].value))) return nullptr;
+            if (!(z = functionAtomBody(s[2].value)->monad(s[1].value, s[2].value))) return nullptr;
             s = reduced<1, 2>(s, z);
             break;
         case 4:  // verb or noun, conjunction, verb or noun
-            if (!(z = atomBodyOf(s[2].value)->dyad(s[1].value, s[3].value, s[2].value))) return nullptr;
+            if (!(z = functionAtomBody(s[2].value)->dyad(s[1].value, s[3].value, s[2].value))) return nullptr;
             s = reduced<1, 3>(s, z);
             break;
         case 5:  // three verbs: fork
@@ -907,59 +900,45 @@ shift2Dyad:  // edge, noun, then verb noun below: the edge stays above the dyad'
     s[1].value = z;
     if (!(z->type & step->accepts)) goto leave;
     NEXT_STEP;
+    // The end of the two steps below: the dyad's result z checked, then a name shifted (and
+    // checked) and z assigned to it by the copula x, which sits at s[0] with z at s[1] should the
+    // plan be left; then the last word checked, and z is the value.
+#define ASSIGN_TO_NAME_AND_END                                             \
+    if (!(z->type & step->accepts)) {                                      \
+        s[0].value = x;                                                    \
+        s[1].value = z;                                                    \
+        goto leave;                                                        \
+    }                                                                      \
+    w = next[-1];                                                          \
+    if (!(w->type & step[1].accepts)) {                                    \
+        s[0].value = x;                                                    \
+        s[1].value = z;                                                    \
+        goto leave;                                                        \
+    }                                                                      \
+    --next;                                                                \
+    session.noDisplay = true;                                              \
+    if (!assignName(w, z, replayTargetTable(x))) {                         \
+        z = nullptr;                                                       \
+        goto out;                                                          \
+    }                                                                      \
+    w = next[-1];                                                          \
+    if (!(w->type & step[3].accepts)) {                                    \
+        (++s)->value = z;                                                  \
+        goto leave;                                                        \
+    }                                                                      \
+    goto out
 shiftDyadIsNameEnd:  // as shiftDyad, then a name, the assignment of the result to it, the last word and the end
     TAKE_FUSED_WORD;
     session.noDisplay = false;
     if (!(z = dyadSettingSelf(s[0].value, s[2].value, s[1].value))) goto out;
-    if (!(z->type & step->accepts)) {
-        s[1].value = w;
-        (++s)[1].value = z;
-        goto leave;
-    }
-    x = next[-1];
-    if (!(x->type & step[1].accepts)) {
-        s[1].value = w;
-        (++s)[1].value = z;
-        goto leave;
-    }
-    --next;
-    session.noDisplay = true;
-    if (!assignName(x, z, replayTargetTable(w))) {
-        z = nullptr;
-        goto out;
-    }
-    w = next[-1];
-    if (!(w->type & step[3].accepts)) {
-        (s += 2)->value = z;
-        goto leave;
-    }
-    goto out;
+    x = w;  // the copula, one entry up
+    ++s;
+    ASSIGN_TO_NAME_AND_END;
 shift2DyadIsNameEnd:  // as shift2Dyad, then a name, the assignment of the result to it, the last word and the end
     SHIFT_TWO_AND_DYAD;
-    if (!(z->type & step->accepts)) {
-        s[0].value = x;
-        s[1].value = z;
-        goto leave;
-    }
-    w = next[-1];
-    if (!(w->type & step[1].accepts)) {
-        s[0].value = x;
-        s[1].value = z;
-        goto leave;
-    }
-    --next;
-    session.noDisplay = true;
-    if (!assignName(w, z, replayTargetTable(x))) {
-        z = nullptr;
-        goto out;
-    }
-    w = next[-1];
-    if (!(w->type & step[3].accepts)) {
-        (++s)->value = z;
-        goto leave;
-    }
-    goto out;
+    ASSIGN_TO_NAME_AND_END;
 #undef SHIFT_TWO_AND_DYAD
+#undef ASSIGN_TO_NAME_AND_END
 shiftEnd:  // the last word, then the value below it
     w = next[-1];
     if (!(w->type & step->accepts)) goto leave;
@@ -1011,12 +990,12 @@ rule2:  // noun verb noun: dyad
 rule3:  // verb or noun, adverb
     session.noDisplay = false;
     session.selfFunction = outerSelf;
-    z = atomBodyOf(s[2].value)->monad(s[1].value, s[2].value);
+    z = functionAtomBody(s[2].value)->monad(s[1].value, s[2].value);
     MADE(1, 2);
 rule4:  // verb or noun, conjunction, verb or noun
     session.noDisplay = false;
     session.selfFunction = outerSelf;
-    z = atomBodyOf(s[2].value)->dyad(s[1].value, s[3].value, s[2].value);
+    z = functionAtomBody(s[2].value)->dyad(s[1].value, s[3].value, s[2].value);
     MADE(1, 3);
 rule5:  // three verbs: fork
     session.noDisplay = false;

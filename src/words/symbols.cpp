@@ -15,31 +15,7 @@
 #include "words/parser.h"
 #include "words/spelling.h"
 
-static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "names are compared as little-endian words");
-
 namespace {
-
-inline bool sameName(Value a, Value b) {
-    // A loop's assignment finds the very block it stored the last time.
-    if (a == b) return true;
-    if (a->count != b->count) return false;
-    // Names are a few letters: compared here rather than by a library call, which would make the
-    // lookups that compare them save registers for it. A block's data starts on an 8-byte
-    // boundary and fills whole double words, so a name of up to eight characters is read as one
-    // word, its bytes past the name (of no fixed content) shifted out (the bytes are in memory
-    // order, lowest first).
-    const char *p = charsOf(a), *q = charsOf(b);
-    int32_t n = a->count;
-    if (n >= 1 && n <= 8) {
-        uint64_t u, v;
-        std::memcpy(&u, p, 8);
-        std::memcpy(&v, q, 8);
-        return ((u ^ v) << (64 - 8 * n)) == 0;
-    }
-    for (int32_t i = 0; i < n; ++i)
-        if (p[i] != q[i]) return false;
-    return true;
-}
 
 // Every symbol table is a list (newSymbolTable makes them), so its bindings start where a
 // list's data does, whatever the table.

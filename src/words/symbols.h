@@ -1,5 +1,6 @@
 // Symbol tables: open-addressing hash tables of (name, value) held as workspace values.
 #pragma once
+#include <cstring>
 #include "arrays/array.h"
 
 constexpr int32_t GLOBAL_TABLE_SIZE = 523;
@@ -50,4 +51,27 @@ inline uint32_t& filledPairsOf(Value table) { return reinterpret_cast<uint32_t*>
 // Every store of a binding into an empty slot notes it, here or in assignName.
 inline void noteFilled(Value table, int32_t slot) {
     if (table->count == LOCAL_TABLE_SIZE) filledPairsOf(table) |= 1u << (slot >> 1);
+}
+
+// Whether two name blocks spell the same name. A loop's assignment finds the very block it stored
+// the last time. Names are a few letters: compared here rather than by a library call, which would
+// make the lookups that compare them save registers for it. A block's data starts on an 8-byte
+// boundary and fills whole double words, so a name of up to eight characters is read as one word,
+// its bytes past the name (of no fixed content) shifted out (the bytes are in memory order, lowest
+// first).
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "names are compared as little-endian words");
+inline bool sameName(Value a, Value b) {
+    if (a == b) return true;
+    if (a->count != b->count) return false;
+    const char *p = charsOf(a), *q = charsOf(b);
+    int32_t n = a->count;
+    if (n >= 1 && n <= 8) {
+        uint64_t u, v;
+        std::memcpy(&u, p, 8);
+        std::memcpy(&v, q, 8);
+        return ((u ^ v) << (64 - 8 * n)) == 0;
+    }
+    for (int32_t i = 0; i < n; ++i)
+        if (p[i] != q[i]) return false;
+    return true;
 }
