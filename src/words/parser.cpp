@@ -680,19 +680,25 @@ shiftDyad:  // edge, noun verb noun: the dyad's result and the edge stay
     (++s)[1].value = z;
     if (!(z->type & step->accepts)) goto leave;
     NEXT_STEP;
+    // The value z made inside a parenthesis, with the word before it in w: should z's class differ,
+    // the plan is left with w at s[0] and z at s[1]; otherwise the parenthesis goes and z stands
+    // two entries up. The application may have run assignments of its own.
+#define CLOSE_PARENTHESIS                       \
+    if (!(z->type & step->accepts)) {           \
+        s[0].value = w;                         \
+        s[1].value = z;                         \
+        goto leave;                             \
+    }                                           \
+    ++step;                                     \
+    session.noDisplay = false;                  \
+    (s += 2)->value = z;                        \
+    NEXT_STEP
 shiftDyadParen:  // ( noun verb noun ): the dyad's result alone stays
     TAKE_FUSED_WORD;
     session.noDisplay = false;
     if (!(z = dyadSettingSelf(s[0].value, s[2].value, s[1].value))) goto out;
-    if (!(z->type & step->accepts)) {
-        s[1].value = w;
-        (++s)[1].value = z;
-        goto leave;
-    }
-    ++step;
-    session.noDisplay = false;  // the dyad may have run assignments of its own
-    (s += 3)->value = z;
-    NEXT_STEP;
+    ++s;
+    CLOSE_PARENTHESIS;
 shiftIs:  // target copula value: the value stays
     TAKE_FUSED_WORD;
     session.noDisplay = true;
@@ -788,15 +794,7 @@ lookupShiftDyad:  // edge, noun, then verb noun below: the edge stays above the 
     NEXT_STEP;
 lookupShiftDyadParen:  // ( noun, then verb noun ) below: the dyad's result alone stays
     LOOK_UP_SHIFT_AND_DYAD(w);
-    if (!(z->type & step->accepts)) {
-        s[0].value = w;
-        s[1].value = z;
-        goto leave;
-    }
-    ++step;
-    session.noDisplay = false;  // the dyad may have run assignments of its own
-    (s += 2)->value = z;
-    NEXT_STEP;
+    CLOSE_PARENTHESIS;
 lookupShiftDyadIsName:  // as lookupShiftDyad, then a name and the assignment of the result to it
     LOOK_UP_SHIFT_AND_DYAD(x);
     s[1].value = z;
@@ -839,15 +837,8 @@ shiftLookupShiftDyadParen:  // a verb, then as lookupShiftDyadParen, the verb go
     step += 3;
     session.noDisplay = false;
     if (!(z = dyadSettingSelf(z, s[0].value, x))) goto out;
-    if (!(z->type & step->accepts)) {
-        s[-1].value = w;
-        (s--)->value = z;
-        goto leave;
-    }
-    ++step;
-    session.noDisplay = false;  // the dyad may have run assignments of its own
-    (++s)->value = z;
-    NEXT_STEP;
+    --s;
+    CLOSE_PARENTHESIS;
 lookupShiftEnd:  // a value, then the last word: the value is the result
     LOOK_UP_FUSED_NAME;
     (--s)->value = z;
@@ -870,15 +861,7 @@ shiftMonadParen:  // ( verb noun ): the monad's result alone stays
     TAKE_FUSED_WORD;
     session.noDisplay = false;
     if (!(z = monadSettingSelf(s[1].value, s[0].value))) goto out;
-    if (!(z->type & step->accepts)) {
-        s[0].value = w;
-        s[1].value = z;
-        goto leave;
-    }
-    ++step;
-    session.noDisplay = false;  // the monad may have run assignments of its own
-    (s += 2)->value = z;
-    NEXT_STEP;
+    CLOSE_PARENTHESIS;
     // Two words shifted (and checked), the first (a noun) into w and the second into x, then the
     // dyad of w with the verb and noun below: the start of the two steps that follow.
 #define SHIFT_TWO_AND_DYAD                                                 \
@@ -1047,6 +1030,7 @@ out:
 #undef MADE
 #undef NEXT_STEP
 #undef TAKE_FUSED_WORD
+#undef CLOSE_PARENTHESIS
 }
 
 // A queue parsed with a local table in use (a line of an explicit definition, or a text that one
