@@ -362,29 +362,10 @@ namespace {
 
 namespace {
 
-// The lean paths below make a small block as the general path does, in fewer steps: the first
-// free block of its class, counted, then registered in the current slots of both stacks. Callers
-// have checked that the class has a free block and that both stacks have room (leanRoom).
+// The short paths (takeFreeSmallBlock, registerLeanBlock in workspace.h) are taken once the class
+// has a free block and both stacks have room (leanRoom).
 inline bool leanRoom() { return roomForRegistrations(1); }
 
-[[gnu::always_inline]] inline void* takeFreeSmallBlock(size_t index, int64_t logicalBytes) {
-    block_lists::FreeNode* node = block_lists::freeLists[index];
-    block_lists::freeLists[index] = node->next;
-    ++block_lists::liveBlocks;
-    countAllocatedBytes(logicalBytes);
-    return node;
-}
-
-[[gnu::always_inline]] inline Value registerLeanBlock(Value block, uint32_t type, int32_t count, int32_t rank) {
-    block->type = type;
-    block->refCount = 1;
-    block->count = count;
-    block->rank = rank;
-    stackDepths[stackUsed] = countedDepth() << 1;
-    stackSlots[stackUsed++] = block;
-    ++countedUsed;
-    return block;
-}
 
 // The common case is a type code without references whose block is small, with a free block of
 // its class and room in the current slots of both stacks. Such a block is within every setting of
@@ -440,6 +421,21 @@ Value allocSmallContainer(uint32_t type, int32_t count, int32_t rank) {
     return block;
 }
 
+// A verb, adverb or conjunction type code (a function block of a class of its own).
+inline bool isOneFunctionClass(uint32_t type) { return (type & FUNCTION_MASK) != 0 && (type & (type - 1)) == 0; }
+
+// A small block taken for a function, with the words that allocSmallContainer clears: the
+// ownership word and path weight (a fresh function borrows its operands) and the body; the header
+// is written in full when it is registered.
+inline Value clearedFunctionBlock(void* node) {
+    constexpr size_t bodyBytes = typeSizesOfBit(__builtin_ctz(T_VERB)).stored;
+    uint64_t* words = static_cast<uint64_t*>(node);
+    words[0] = 0;
+    uint64_t* body = words + (CONTAINER_PREFIX_BYTES + dataOffset(0)) / 8;
+    for (size_t i = 0; i < bodyBytes / 8; ++i) body[i] = 0;
+    return headerIn(node, CONTAINER_PREFIX_BYTES);
+}
+
 Value allocFunctionBlock(uint32_t type) {
     constexpr TypeSizes sizes = typeSizesOfBit(__builtin_ctz(T_VERB));
     static_assert(typeSizesOfBit(__builtin_ctz(T_ADVERB)).stored == sizes.stored &&
@@ -453,17 +449,10 @@ Value allocFunctionBlock(uint32_t type) {
     } else {
         static_assert(physical <= block_lists::kSmallClassLimit, "a small block");
         constexpr size_t index = (physical - 1) / block_lists::kSmallClassStep;
-        bool oneFunctionClass = (type & FUNCTION_MASK) != 0 && (type & (type - 1)) == 0;
-        if (!oneFunctionClass || !block_lists::freeLists[index] || !leanRoom()) return allocSmallContainer(type, 1, 0);
+        if (!isOneFunctionClass(type) || !block_lists::freeLists[index] || !leanRoom())
+            return allocSmallContainer(type, 1, 0);
         if (session.errorCode != 0) return nullptr;
-        void* node = takeFreeSmallBlock(index, bytes);
-        // The words that allocSmallContainer clears: the ownership word and path weight (a fresh
-        // function borrows its operands), and the body; the header is written in full below.
-        uint64_t* words = static_cast<uint64_t*>(node);
-        words[0] = 0;
-        uint64_t* body = words + (CONTAINER_PREFIX_BYTES + dataOffset(0)) / 8;
-        for (size_t i = 0; i < sizes.stored / 8; ++i) body[i] = 0;
-        return registerLeanBlock(headerIn(node, CONTAINER_PREFIX_BYTES), type, 1, 0);
+        return registerLeanBlock(clearedFunctionBlock(takeFreeSmallBlock(index, bytes)), type, 1, 0);
     }
 }
 
@@ -475,8 +464,7 @@ bool allocTextAndFunction(Value name, uint32_t type, Value& text, Value& functio
         return false;
     } else {
         int32_t count = name->count;
-        bool oneFunctionClass = (type & FUNCTION_MASK) != 0 && (type & (type - 1)) == 0;
-        if (count < 2 || count > 7 || !oneFunctionClass || session.errorCode != 0 || !roomForRegistrations(2))
+        if (count < 2 || count > 7 || !isOneFunctionClass(type) || session.errorCode != 0 || !roomForRegistrations(2))
             return false;
         // The text: a character list of 2 to 7 items, its data and NUL within one double word.
         size_t textData = size_t(count) + 1;
@@ -490,24 +478,12 @@ bool allocTextAndFunction(Value name, uint32_t type, Value& text, Value& functio
         size_t textIndex = (textPhysical - 1) / block_lists::kSmallClassStep;
         constexpr size_t functionIndex = (functionPhysical - 1) / block_lists::kSmallClassStep;
         if (!block_lists::freeLists[textIndex] || !block_lists::freeLists[functionIndex]) return false;
-        // Both counted at once: nothing is freed between the two allocations, so the high-water
-        // mark after their sum is the one after each in turn.
-        int64_t textBytes = leafLogicalBytes(textData, 1);
-        block_lists::FreeNode* textNode = block_lists::freeLists[textIndex];
-        block_lists::freeLists[textIndex] = textNode->next;
-        block_lists::FreeNode* functionNode = block_lists::freeLists[functionIndex];
-        block_lists::freeLists[functionIndex] = functionNode->next;
-        block_lists::liveBlocks += 2;
-        countAllocatedBytes(textBytes + functionBytes);
-        Value t = registerLeanBlock(reinterpret_cast<Value>(textNode), T_CHAR, count, 1);
+        Value t = registerLeanBlock(static_cast<Value>(takeFreeSmallBlock(textIndex, leafLogicalBytes(textData, 1))),
+                                    T_CHAR, count, 1);
         shapeData(t)[0] = count;
         // The name's characters and its NUL, copied as one word as formedNameText copies them.
         std::memcpy(dataOf(t), dataOf(name), 8);
-        uint64_t* words = reinterpret_cast<uint64_t*>(functionNode);
-        words[0] = 0;
-        uint64_t* body = words + (CONTAINER_PREFIX_BYTES + dataOffset(0)) / 8;
-        for (size_t i = 0; i < sizes.stored / 8; ++i) body[i] = 0;
-        function = registerLeanBlock(headerIn(functionNode, CONTAINER_PREFIX_BYTES), type, 1, 0);
+        function = registerLeanBlock(clearedFunctionBlock(takeFreeSmallBlock(functionIndex, functionBytes)), type, 1, 0);
         text = t;
         return true;
     }
@@ -746,25 +722,35 @@ void countVanishedTemporaries(int32_t bytes, int32_t registrations, int32_t kept
     if (keptBytes) (void)registerBlock(countedBytesSlot(keptBytes), 1, false);
 }
 
+namespace {
+
+// pushTemporaryAfterVanished when the kept bytes' registration and x's (of `weight`) fit in the
+// current blocks of both stacks, as the caller has checked: neither makes or drops a block, and
+// the two calls come to these additions.
+inline Value pushInPlaceAfterVanished(Value x, int64_t weight, int32_t bytes, int32_t keptBytes) {
+    counters.bytesAllocatedTotal += bytes;
+    int64_t peak = counters.bytesInUse + bytes;
+    if (peak > counters.sentenceHighWater) counters.sentenceHighWater = peak;
+    counters.bytesInUse = peak - (bytes - keptBytes);
+    int64_t depth = countedDepth();
+    int32_t used = stackUsed;
+    stackDepths[used] = depth << 1;
+    stackSlots[used] = countedBytesSlot(keptBytes);
+    stackDepths[used + 1] = (depth + 1) << 1 | 1;
+    stackSlots[used + 1] = x;
+    stackUsed = used + 2;
+    countedUsed += 1 + weight;
+    return x;
+}
+
+}  // namespace
+
 Value pushTemporaryAfterVanished(Value x, int32_t bytes, int32_t registrations, int32_t keptBytes) {
     int64_t weight = registrationWeight(x);
-    // When both registrations fit in the current blocks of both stacks, neither makes or drops a
-    // block, and the two calls come to these additions.
+    // Both registrations in place when they fit in the current blocks of both stacks.
     if (keptBytes > 0 && countedUsed + std::max<int64_t>(registrations, 1 + weight) <= kStackSlots &&
-        stackUsed + 2 <= kStackSlots) {
-        counters.bytesAllocatedTotal += bytes;
-        int64_t peak = counters.bytesInUse + bytes;
-        if (peak > counters.sentenceHighWater) counters.sentenceHighWater = peak;
-        counters.bytesInUse = peak - (bytes - keptBytes);
-        int64_t depth = countedDepth();
-        stackDepths[stackUsed] = depth << 1;
-        stackSlots[stackUsed] = countedBytesSlot(keptBytes);
-        stackDepths[stackUsed + 1] = (depth + 1) << 1 | 1;
-        stackSlots[stackUsed + 1] = x;
-        stackUsed += 2;
-        countedUsed += 1 + weight;
-        return x;
-    }
+        stackUsed + 2 <= kStackSlots)
+        return pushInPlaceAfterVanished(x, weight, bytes, keptBytes);
     countVanishedTemporaries(bytes, registrations, keptBytes);
     return pushTemporary(x);
 }
@@ -786,19 +772,7 @@ Value pushNamedNoun(Value x, int32_t length) {
         return pushNamedNounInGeneral(x, length);
     ++x->refCount;
     VanishedNameText text = vanishedNameText(length);
-    counters.bytesAllocatedTotal += text.bytes;
-    int64_t peak = counters.bytesInUse + text.bytes;
-    if (peak > counters.sentenceHighWater) counters.sentenceHighWater = peak;
-    counters.bytesInUse = peak - (text.bytes - text.keptBytes);
-    int64_t depth = countedDepth();
-    int32_t used = stackUsed;
-    stackDepths[used] = depth << 1;
-    stackSlots[used] = countedBytesSlot(text.keptBytes);
-    stackDepths[used + 1] = (depth + 1) << 1 | 1;
-    stackSlots[used + 1] = x;
-    stackUsed = used + 2;
-    countedUsed += 2;
-    return x;
+    return pushInPlaceAfterVanished(x, 1, text.bytes, text.keptBytes);
 }
 
 void countVanishedTemporary(int32_t bytes) {

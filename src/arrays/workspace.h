@@ -171,38 +171,23 @@ inline void countTemporary(int32_t bytes) {
     ++countedUsed;
 }
 
-// Two temporaries counted one after the other with countTemporary, released together: with room
-// for both registrations in the current blocks of both stacks, one slot stands for both, the two
-// registrations and the bytes of both (the high-water mark is the same after the two counts as
+// Temporaries counted one after the other with countTemporary and released together: with room
+// for their registrations in the current blocks of both stacks, one slot stands for them all, the
+// registrations and the bytes of each (the high-water mark is the same after the counts in turn as
 // after their sum).
-inline void countTwoTemporaries(int32_t first, int32_t second) {
+template <class... Bytes>
+inline void countTemporariesTogether(Bytes... bytes) {
     using namespace temporaries;
-    if (session.errorCode != 0 || countedUsed + 2 > kStackSlots || stackUsed + 1 > kStackSlots) {
-        countTemporary(first);
-        countTemporary(second);
-        return;
-    }
-    countAllocatedBytes(int64_t(first) + second);
-    stackDepths[stackUsed] = (countedBase + countedUsed) << 1;
-    stackSlots[stackUsed++] = countedBytesSlot(first + second);
-    countedUsed += 2;
-}
-
-// countTwoTemporaries for three, `first` the smallest (the sum of the other two fits in 32 bits,
-// and `first` is a name's few bytes).
-inline void countThreeTemporaries(int32_t first, int32_t second, int32_t third) {
-    using namespace temporaries;
-    int64_t sum = int64_t(first) + second + third;
-    if (session.errorCode != 0 || countedUsed + 3 > kStackSlots || stackUsed + 1 > kStackSlots || sum > INT32_MAX) {
-        countTemporary(first);
-        countTemporary(second);
-        countTemporary(third);
+    constexpr int32_t n = int32_t(sizeof...(Bytes));
+    int64_t sum = (int64_t(bytes) + ...);
+    if (session.errorCode != 0 || countedUsed + n > kStackSlots || stackUsed + 1 > kStackSlots || sum > INT32_MAX) {
+        (countTemporary(bytes), ...);
         return;
     }
     countAllocatedBytes(sum);
     stackDepths[stackUsed] = (countedBase + countedUsed) << 1;
     stackSlots[stackUsed++] = countedBytesSlot(int32_t(sum));
-    countedUsed += 3;
+    countedUsed += n;
 }
 
 // countTemporary for the copy of a result that keepCountedCopy keeps next, releasing the copy's
@@ -228,16 +213,18 @@ constexpr int32_t atomElementBytes(uint32_t type) {
 }  // namespace temporaries
 
 namespace temporaries {
-// The last steps of allocSingle and allocShortList: the first block of the small class `index`
-// (which has one), counted at `bytes` and registered in the current slots of both stacks (which
-// have room), with its header, its shape and the NUL of a boolean or character list written.
-[[nodiscard, gnu::always_inline]] inline Value takeSmallLeaf(size_t index, int64_t bytes, uint32_t type, int32_t count,
-                                                              int32_t rank) {
+// The short paths of allocation make a small block as the general path does, in fewer steps: the
+// first free block of its class (which has one), counted, then registered in the current slots of
+// both stacks (which have room).
+[[gnu::always_inline]] inline void* takeFreeSmallBlock(size_t index, int64_t logicalBytes) {
     block_lists::FreeNode* node = block_lists::freeLists[index];
     block_lists::freeLists[index] = node->next;
     ++block_lists::liveBlocks;
-    countAllocatedBytes(bytes);
-    Value block = reinterpret_cast<Value>(node);
+    countAllocatedBytes(logicalBytes);
+    return node;
+}
+
+[[gnu::always_inline]] inline Value registerLeanBlock(Value block, uint32_t type, int32_t count, int32_t rank) {
     block->type = type;
     block->refCount = 1;
     block->count = count;
@@ -245,6 +232,14 @@ namespace temporaries {
     stackDepths[stackUsed] = (countedBase + countedUsed) << 1;
     stackSlots[stackUsed++] = block;
     ++countedUsed;
+    return block;
+}
+
+// The last steps of allocSingle and allocShortList: the block taken and registered, with its
+// shape and the NUL of a boolean or character list written.
+[[nodiscard, gnu::always_inline]] inline Value takeSmallLeaf(size_t index, int64_t bytes, uint32_t type, int32_t count,
+                                                              int32_t rank) {
+    Value block = registerLeanBlock(static_cast<Value>(takeFreeSmallBlock(index, bytes)), type, count, rank);
     if (type & NUL_TERMINATED_MASK) (reinterpret_cast<char*>(block) + dataOffset(rank))[count] = 0;
     if (rank == 1) shapeData(block)[0] = count;
     return block;

@@ -278,8 +278,8 @@ Value runLines(Value queues, Value table, int32_t pendingY) {
         if (localName(dollar)) signalError(E_LIMIT);
         return nullptr;
     }
-    if (pendingY) countThreeTemporaries(pendingY, localNameBytes(dollar), firstBytes);
-    else countTwoTemporaries(localNameBytes(dollar), firstBytes);
+    if (pendingY) countTemporariesTogether(pendingY, localNameBytes(dollar), firstBytes);
+    else countTemporariesTogether(localNameBytes(dollar), firstBytes);
     if (session.errorCode != 0) return nullptr;  // errorPending(), without the call
     Value control = nullptr;  // the control list that a line gave, once one has
     int32_t loopMark = tempMark();

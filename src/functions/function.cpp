@@ -4,17 +4,7 @@
 Value makeFunction(uint8_t id, uint32_t type, MonadFn monad, DyadFn dyad, Value f, Value g, Value h,
                    int32_t monadRank, int32_t leftRank, int32_t rightRank) {
     Value fn = allocFunctionBlock(type);
-    if (!fn) return nullptr;
-    FunctionBody* body = bodyOf(fn);
-    body->monad = monad ? monad : valenceErrorMonad;
-    body->dyad = dyad ? dyad : valenceErrorDyad;
-    body->f = f;
-    body->g = g;
-    body->h = h;
-    body->monadRank = monadRank;
-    body->leftRank = leftRank;
-    body->rightRank = rightRank;
-    body->id = id;
+    if (fn) fillFunctionBody(fn, id, monad, dyad, f, g, h, monadRank, leftRank, rightRank);
     return fn;
 }
 

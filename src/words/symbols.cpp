@@ -646,18 +646,10 @@ namespace {
     }
     // makeFunction's work, with the hints written into the same body.
     const FunctionBody& body = *functionAtomBody(v);
-    FunctionBody& made = *functionAtomBody(reference);
-    made.monad = nameReferenceMonad;
-    made.dyad = nameReferenceDyad;
-    made.f = text;
-    made.g = nullptr;
-    made.h = nullptr;
-    made.monadRank = body.monadRank;
-    made.leftRank = body.leftRank;
-    made.rightRank = body.rightRank;
-    made.id = '~';
-    made.referenceLocalProbe = hints.referenceLocalProbe;
-    made.referenceGlobalSlot = hints.referenceGlobalSlot;
+    fillFunctionBody(reference, '~', nameReferenceMonad, nameReferenceDyad, text, nullptr, nullptr, body.monadRank,
+                     body.leftRank, body.rightRank);
+    functionAtomBody(reference)->referenceLocalProbe = hints.referenceLocalProbe;
+    functionAtomBody(reference)->referenceGlobalSlot = hints.referenceGlobalSlot;
     return reference;
 }
 
