@@ -82,7 +82,11 @@ inline int32_t* intsOf(Value a) { return dataAs<int32_t>(a); }
 inline double* floatsOf(Value a) { return dataAs<double>(a); }
 inline Complex* complexesOf(Value a) { return dataAs<Complex>(a); }
 inline Value* boxesOf(Value a) { return dataAs<Value>(a); }
-inline SymbolEntry* entriesOf(Value a) { return dataAs<SymbolEntry>(a); }
+// Every symbol table is a list (newSymbolTable makes them), so its bindings start where a list's
+// data does, without reading the rank.
+inline SymbolEntry* entriesOf(Value table) {
+    return reinterpret_cast<SymbolEntry*>(reinterpret_cast<char*>(table) + dataOffset(1));
+}
 
 inline bool isNoun(Value a) { return (a->type & NOUN_MASK) != 0; }
 inline bool isNumeric(Value a) { return (a->type & NUMERIC_MASK) != 0; }

@@ -2,7 +2,6 @@
 // name. Erased slots keep a tombstone (the mark value) so that later probes pass over them.
 #include "words/symbols.h"
 #include <algorithm>
-#include <cassert>
 #include <cstring>
 #include <type_traits>
 #include "arrays/constructors.h"
@@ -16,13 +15,6 @@
 #include "words/spelling.h"
 
 namespace {
-
-// Every symbol table is a list (newSymbolTable makes them), so its bindings start where a
-// list's data does, whatever the table.
-inline SymbolEntry* bindingsOf(Value table) {
-    assert(table->rank == 1);
-    return reinterpret_cast<SymbolEntry*>(reinterpret_cast<char*>(table) + dataOffset(1));
-}
 
 // The probe start for a capacity known here, so that the remainders are computed without division.
 template <int32_t Capacity>
@@ -60,7 +52,7 @@ template <class Visit>
 void walkProbe(Value name, Value table, Visit visit) {
     int32_t capacity = table->count;
     ProbeStart probe = probeStartOf(name, capacity);
-    SymbolEntry* entries = bindingsOf(table);
+    SymbolEntry* entries = entriesOf(table);
     int32_t i = probe.slot;
     for (int32_t visited = 0; visited < capacity; ++visited) {
         if (visit(i, entries[i].name)) return;
@@ -72,7 +64,7 @@ void walkProbe(Value name, Value table, Visit visit) {
 // The slot binding the name, or -1. Stops at an empty slot, or after visiting every slot.
 int32_t findSlot(Value name, Value table) {
     // A name that a table does not bind mostly starts its probe on an empty slot.
-    if (!bindingsOf(table)[probeSlotOf(name, table->count)].name) return -1;
+    if (!entriesOf(table)[probeSlotOf(name, table->count)].name) return -1;
     int32_t slot = -1;
     walkProbe(name, table, [&](int32_t i, Value stored) {
         if (stored && !isTombstone(stored) && sameName(stored, name)) slot = i;
@@ -345,7 +337,7 @@ namespace {
 inline SymbolEntry* rememberedEntry(Value name, Value table) {
     const RememberedSlot& remembered = rememberedSlotOf(name);
     if (remembered.name != name || remembered.slot >= table->count) return nullptr;
-    SymbolEntry* entry = bindingsOf(table) + remembered.slot;
+    SymbolEntry* entry = entriesOf(table) + remembered.slot;
     Value stored = entry->name;
     return stored && !isTombstone(stored) && sameName(stored, name) ? entry : nullptr;
 }
@@ -353,7 +345,7 @@ inline SymbolEntry* rememberedEntry(Value name, Value table) {
 // The slot remembered for the name block when it binds the name in the table, else -1.
 inline int32_t rememberedBinding(Value name, Value table) {
     const SymbolEntry* entry = rememberedEntry(name, table);
-    return entry ? int32_t(entry - bindingsOf(table)) : -1;
+    return entry ? int32_t(entry - entriesOf(table)) : -1;
 }
 
 // The binding slot found by the probe, remembered for the name block; kept out of line so that
@@ -372,7 +364,7 @@ inline int32_t bindingSlotOf(Value name, Value table) {
 // valueIn when the remembered slot does not bind the name: the probe, out of line.
 [[gnu::noinline]] Value probedValueIn(Value name, Value table) {
     int32_t slot = probedBindingSlot(name, table);
-    return slot < 0 ? nullptr : bindingsOf(table)[slot].value;
+    return slot < 0 ? nullptr : entriesOf(table)[slot].value;
 }
 
 // The value the table binds to the name, or null. A hit of the remembered slot makes no call, so
@@ -409,13 +401,13 @@ Value lookupForReference(Value name, FunctionBody& body) {
     Value local = session.localTable, global = session.globalTable;
     if (local) {
         int32_t probe = probeSlotOf(name, local->count);
-        if (bindingsOf(local)[probe].name) return lookupName(name);
+        if (entriesOf(local)[probe].name) return lookupName(name);
         if (local->count == LOCAL_TABLE_SIZE) body.referenceLocalProbe = uint8_t(probe + 1);
     }
     int32_t slot = rememberedBinding(name, global);
-    if (slot < 0 || !bindingsOf(global)[slot].value) return lookupName(name);
+    if (slot < 0 || !entriesOf(global)[slot].value) return lookupName(name);
     body.referenceGlobalSlot = slot + 1;
-    return bindingsOf(global)[slot].value;
+    return entriesOf(global)[slot].value;
 }
 
 // The value lookupName finds for a reference's name, when the reference's hints settle it, else
@@ -424,11 +416,11 @@ Value lookupForReference(Value name, FunctionBody& body) {
 inline Value hintedValue(const FunctionBody& body) {
     Value local = session.localTable, global = session.globalTable;
     if (local && (local->count != LOCAL_TABLE_SIZE || !body.referenceLocalProbe ||
-                  bindingsOf(local)[body.referenceLocalProbe - 1].name))
+                  entriesOf(local)[body.referenceLocalProbe - 1].name))
         return nullptr;
     int32_t slot = body.referenceGlobalSlot - 1;
     if (slot < 0 || slot >= global->count) return nullptr;
-    const SymbolEntry& entry = bindingsOf(global)[slot];
+    const SymbolEntry& entry = entriesOf(global)[slot];
     Value stored = entry.name;
     if (!stored || isTombstone(stored) || !sameName(stored, body.f)) return nullptr;
     return entry.value;
@@ -445,8 +437,8 @@ Value lookupName(Value name) {
         // A global name mostly starts its probe in a local table on an empty slot: that miss is
         // settled here, without the probe's call.
         int32_t slot = rememberedBinding(name, local);
-        if (slot < 0 && bindingsOf(local)[probeSlotOf(name, local->count)].name) slot = probedBindingSlot(name, local);
-        if (slot >= 0 && bindingsOf(local)[slot].value) return bindingsOf(local)[slot].value;
+        if (slot < 0 && entriesOf(local)[probeSlotOf(name, local->count)].name) slot = probedBindingSlot(name, local);
+        if (slot >= 0 && entriesOf(local)[slot].value) return entriesOf(local)[slot].value;
     }
     return valueIn(name, session.globalTable);
 }
@@ -548,7 +540,7 @@ Value assignNameAt(Value name, Value value, Value table, int32_t firstSlot) {
     // The common reassignment: the binding sits where the name's probe starts, so no slot on the
     // path comes before it and the new binding would be inserted into the very slot it erases.
     // It is replaced there, its name and value released in the order eraseSlot releases them.
-    SymbolEntry& first = bindingsOf(table)[firstSlot];
+    SymbolEntry& first = entriesOf(table)[firstSlot];
     Value stored = first.name;
     // A name bound for the first time where its probe starts on an empty slot: the probe stops
     // there at once and inserts it there.
